@@ -1,0 +1,39 @@
+#pragma once
+// The window's UiServices: Qt message boxes and file dialogs on the GUI thread. A call from
+// another thread waits while the GUI thread runs it (a blocking queued call), so engine threads
+// can ask questions safely; the GUI thread itself calls straight through.
+#include <QString>
+
+#include "platform/UiServices.h"
+
+class QWidget;
+
+class QtUiServices : public platform::UiServices {
+ public:
+  // Installs itself for the object's lifetime; message boxes get `parent` (may be null).
+  explicit QtUiServices(QWidget* parent = nullptr);
+  ~QtUiServices() override;
+  QtUiServices(const QtUiServices&) = delete;
+  QtUiServices& operator=(const QtUiServices&) = delete;
+
+  void SetParent(QWidget* parent) { parent_ = parent; }
+
+  platform::MsgAnswer MessageBox(const std::wstring& text, const std::wstring& caption,
+                                 platform::MsgButtons buttons, platform::MsgIcon icon) override;
+  bool OpenFileDialog(const platform::FileDialogRequest& request, std::wstring& path) override;
+  bool SaveFileDialog(const platform::FileDialogRequest& request, std::wstring& path) override;
+  void PumpMessages() override;
+  bool OpenWithDesktop(const std::wstring& path) override;
+  bool StartProgram(const std::wstring& program, const std::vector<std::wstring>& args) override;
+  void ConsoleWrite(const std::wstring& text) override;
+
+  // "Projects (*.bxp)|*.bxp|All Files(*.*)|*.*||" as a Qt filter list
+  // ("Projects (*.bxp);;All Files(*.*)").
+  static QString QtFilter(const std::wstring& filter);
+
+ private:
+  bool FileDialog(const platform::FileDialogRequest& request, std::wstring& path, bool save);
+
+  QWidget* parent_;
+  platform::UiServices* previous_;
+};
