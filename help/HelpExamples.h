@@ -15,7 +15,9 @@
 // a plug-in); the reason is required, and the help page does not show the mark.
 //
 // A fenced block opened with "```file NAME" shows a file that the examples of the same topic
-// read; the test writes it, under NAME, in the folder where that topic's examples run.
+// read; the test writes it, under NAME, in the folder where that topic's examples run. A NAME
+// ending in ".xlsx" is a workbook: each line is a row of its sheet Sheet1, the cells separated
+// by " | ", and a cell that reads as a number is a number.
 #include <string>
 #include <utility>
 #include <vector>

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include <gtest/gtest.h>
+#include <xlsxwriter.h>
 
 #include "HelpExamples.h"
 #include "HelpMarkup.h"
@@ -99,6 +100,29 @@ const std::vector<ExampleCase>& Cases() {
   return cases;
 }
 
+// A workbook whose sheet Sheet1 holds the lines of `text`, cells separated by " | ".
+bool WriteWorkbook(const fs::path& path, const std::string& text) {
+  lxw_workbook* book = workbook_new(path.string().c_str());
+  if (!book) return false;
+  lxw_worksheet* sheet = workbook_add_worksheet(book, "Sheet1");
+  static const std::regex number(R"(-?\d+(\.\d+)?)");
+  const std::vector<std::string> rows = Lines(text);
+  for (size_t r = 0; r < rows.size(); ++r) {
+    size_t at = 0;
+    for (lxw_col_t c = 0;; ++c) {
+      const size_t bar = rows[r].find(" | ", at);
+      const std::string cell = rows[r].substr(at, bar == std::string::npos ? bar : bar - at);
+      if (std::regex_match(cell, number))
+        worksheet_write_number(sheet, static_cast<lxw_row_t>(r), c, std::stod(cell), nullptr);
+      else
+        worksheet_write_string(sheet, static_cast<lxw_row_t>(r), c, cell.c_str(), nullptr);
+      if (bar == std::string::npos) break;
+      at = bar + 3;
+    }
+  }
+  return workbook_close(book) == LXW_NO_ERROR;
+}
+
 // Runs in a fresh folder holding the files of the example's topic, and returns to where it was.
 class ExampleFolder {
  public:
@@ -107,7 +131,10 @@ class ExampleFolder {
     for (const help::ExampleFile& file : files) {
       const fs::path path = folder_ / file.name;
       fs::create_directories(path.parent_path());
-      std::ofstream(path, std::ios::binary) << file.text;
+      if (path.extension() == ".xlsx")
+        EXPECT_TRUE(WriteWorkbook(path, file.text)) << file.where;
+      else
+        std::ofstream(path, std::ios::binary) << file.text;
     }
     previous_ = fs::current_path();
     fs::current_path(folder_);
