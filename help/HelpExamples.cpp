@@ -140,8 +140,10 @@ bool CollectExamples(const std::string& file, const std::vector<std::string>& li
     const std::string info = Trim(opening.substr(3));
     const std::string where = file + ":" + std::to_string(firstLine + static_cast<int>(i));
     const bool isExamples = info == "examples";
-    const bool isFile = StartsWith(info, "file ");
-    ExampleFile shown{where, isFile ? Trim(info.substr(5)) : std::string(), std::string()};
+    const bool isDatabase = info == "sql";
+    const bool isFile = StartsWith(info, "file ") || isDatabase;
+    ExampleFile shown{where, isFile && !isDatabase ? Trim(info.substr(5)) : std::string(),
+                      std::string()};
     size_t k = i + 1;
     for (; k < lines.size() && !StartsWith(Trim(lines[k]), "```"); ++k) {
       const std::string at = file + ":" + std::to_string(firstLine + static_cast<int>(k));

@@ -18,6 +18,9 @@
 // read; the test writes it, under NAME, in the folder where that topic's examples run. A NAME
 // ending in ".xlsx" is a workbook: each line is a row of its sheet Sheet1, the cells separated
 // by " | ", and a cell that reads as a number is a number.
+//
+// A fenced block opened with "```sql" holds statements that the test runs on an empty SQLite
+// database before the topic's examples, which are then connected to it.
 #include <string>
 #include <utility>
 #include <vector>
@@ -43,8 +46,9 @@ struct Example {
 
 struct ExampleFile {
   std::string where;
-  std::string name;
+  std::string name;  // empty for the statements of the example database
   std::string text;  // the block's lines, each ended by a line feed
+  bool IsDatabase() const { return name.empty(); }
 };
 
 // Reads the expectation after "gives"; false with `error` when it is malformed.

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <xlsxwriter.h>
 
 #include "HelpExamples.h"
@@ -123,12 +124,32 @@ bool WriteWorkbook(const fs::path& path, const std::string& text) {
   return workbook_close(book) == LXW_NO_ERROR;
 }
 
+// Makes the SQLite file of the test set-up's data source hold only what `statements` make.
+bool WriteDatabase(const std::string& statements, std::string* error) {
+  const std::string file = platform::ToUtf8(testsupport::SqliteDsnFile());
+  std::error_code ec;
+  fs::remove(file, ec);
+  sqlite3* db = nullptr;
+  bool ok = sqlite3_open(file.c_str(), &db) == SQLITE_OK;
+  char* message = nullptr;
+  ok = ok && sqlite3_exec(db, statements.c_str(), nullptr, nullptr, &message) == SQLITE_OK;
+  if (!ok) *error = message ? message : sqlite3_errmsg(db);
+  sqlite3_free(message);
+  sqlite3_close(db);
+  return ok;
+}
+
 // Runs in a fresh folder holding the files of the example's topic, and returns to where it was.
 class ExampleFolder {
  public:
   explicit ExampleFolder(const std::vector<help::ExampleFile>& files) {
     folder_ = fs::path(platform::ToUtf8(testsupport::NewScratchPath(L"x"))).parent_path();
     for (const help::ExampleFile& file : files) {
+      if (file.IsDatabase()) {
+        std::string error;
+        EXPECT_TRUE(WriteDatabase(file.text, &error)) << file.where << ": " << error;
+        continue;
+      }
       const fs::path path = folder_ / file.name;
       fs::create_directories(path.parent_path());
       if (path.extension() == ".xlsx")
@@ -190,6 +211,8 @@ TEST_P(HelpExample, GivesWhatItShows) {
   if (!example.notChecked.empty()) GTEST_SKIP() << example.notChecked;
   SCOPED_TRACE(example.where + ": " + example.pattern + " gives " + example.expectedText);
   ExampleFolder folder(GetParam().files);
+  for (const help::ExampleFile& file : GetParam().files)
+    if (file.IsDatabase()) engine_.SetConnection(testsupport::kSqliteDsn, L"", L"");
   const help::Expectation& expected = example.expected;
   using Kind = help::Expectation::Kind;
   switch (expected.kind) {

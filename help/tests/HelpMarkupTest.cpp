@@ -174,15 +174,20 @@ TEST(HelpExamples, MalformedExamplesAreRefusedWithTheirLine) {
 TEST(HelpExamples, PagesShowExamplesWithoutTheirMarksAndFilesWithTheirNames) {
   const help::Topic topic = Parsed(
       "page: a.html\ntitle: A\ngroup: patterns\nsummary: s\n\n```file <c>.txt\nParis\n```\n"
-      "```examples\n$file(<c>.txt) gives Paris\n$query(q) gives a row (not checked: no db)\n```\n");
+      "```examples\n$file(<c>.txt) gives Paris\n$query(q) gives a row (not checked: no db)\n```\n"
+      "```sql\ncreate table t(c int);\n```\n");
   ASSERT_EQ(topic.examples.size(), 2u);
   EXPECT_EQ(topic.examples[0].where, "t.md:10");
-  ASSERT_EQ(topic.files.size(), 1u);
+  ASSERT_EQ(topic.files.size(), 2u);
   EXPECT_EQ(topic.files[0].name, "<c>.txt");
   EXPECT_EQ(topic.files[0].text, "Paris\n");
+  EXPECT_FALSE(topic.files[0].IsDatabase());
+  EXPECT_TRUE(topic.files[1].IsDatabase());
+  EXPECT_EQ(topic.files[1].text, "create table t(c int);\n");
   EXPECT_EQ(help::BodyHtml(topic.body),
             "<p><code>&lt;c&gt;.txt</code>:</p>\n<pre>Paris\n</pre>\n"
-            "<pre>$file(&lt;c&gt;.txt) gives Paris\n$query(q) gives a row\n</pre>\n");
+            "<pre>$file(&lt;c&gt;.txt) gives Paris\n$query(q) gives a row\n</pre>\n"
+            "<pre>create table t(c int);\n</pre>\n");
 }
 
 }  // namespace
