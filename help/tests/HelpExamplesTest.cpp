@@ -4,7 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
-#include <map>
+#include <algorithm>
 #include <regex>
 #include <set>
 #include <sstream>
