@@ -127,7 +127,8 @@ bool ParseTopic(const std::string& file, const std::string& text, Topic* topic,
     return false;
   }
   topic->body.assign(lines.begin() + static_cast<long>(std::min(i, lines.size())), lines.end());
-  return true;
+  return CollectExamples(file, topic->body, static_cast<int>(std::min(i, lines.size())) + 1,
+                         &topic->examples, &topic->files, error);
 }
 
 std::string InlineHtml(const std::string& text) {
@@ -177,9 +178,13 @@ std::string BodyHtml(const std::vector<std::string>& lines) {
     }
     const std::string first = Trim(lines[i]);
     if (StartsWith(first, "```")) {
+      const std::string info = Trim(first.substr(3));
+      const bool examples = info == "examples";
+      if (StartsWith(info, "file "))
+        out += "<p><code>" + Escape(Trim(info.substr(5))) + "</code>:</p>\n";
       out += "<pre>";
       for (++i; i < lines.size() && !StartsWith(Trim(lines[i]), "```"); ++i)
-        out += Escape(lines[i]) + "\n";
+        out += Escape(examples ? ShownExampleLine(lines[i]) : lines[i]) + "\n";
       out += "</pre>\n";
       ++i;
     } else if (StartsWith(first, "## ")) {

@@ -9,11 +9,14 @@
 //   group: window             the README list and the index section the topic belongs to
 //   summary: ...              one paragraph, used in the README and at the top of the page
 // The body follows: paragraphs, "## " headings, "- " lists (indented lines continue an item),
-// "|" tables (the first row is the header; a "|---|" row is skipped) and ``` code blocks.
+// "|" tables (the first row is the header; a "|---|" row is skipped) and ``` code blocks; the
+// blocks "```examples" and "```file NAME" hold examples and the files they read (HelpExamples.h).
 // Inline: `code`, **strong** and [text](target).
 #include <map>
 #include <string>
 #include <vector>
+
+#include "HelpExamples.h"
 
 namespace help {
 
@@ -21,9 +24,12 @@ struct Topic {
   std::string file;  // where it was read from, for messages
   std::string page, title, group, summary;
   std::vector<std::string> body;  // the lines after the header
+  std::vector<Example> examples;
+  std::vector<ExampleFile> files;
 };
 
-// Reads a topic; false with `error` naming the file and the line when it is malformed.
+// Reads a topic; false with `error` naming the file and the line when it is malformed (an
+// example included).
 bool ParseTopic(const std::string& file, const std::string& text, Topic* topic,
                 std::string* error);
 

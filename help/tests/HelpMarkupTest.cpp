@@ -103,4 +103,91 @@ TEST(HelpMarkup, ReadmeRegionsAreFilledFromTheTopicsAndChecked) {
   EXPECT_NE(error.find("unknown help group"), std::string::npos);
 }
 
+
+TEST(HelpExamples, EachFormOfWhatAnExampleGivesIsReadAsWritten) {
+  using Kind = help::Expectation::Kind;
+  help::Example e;
+  std::string error;
+  ASSERT_TRUE(help::ParseExample("t.md:3", "$inc(1000, 10)  gives 1000, 1010, 1020, ...", &e,
+                                 &error)) << error;
+  EXPECT_EQ(e.pattern, "$inc(1000, 10)");
+  EXPECT_EQ(e.expected.kind, Kind::kSequence);
+  EXPECT_EQ(e.expected.values, (std::vector<std::string>{"1000", "1010", "1020"}));
+  ASSERT_TRUE(help::ParseExample("t", "$list(RN, a, 50, b, 50) gives a | b", &e, &error));
+  EXPECT_EQ(e.expected.kind, Kind::kOneOf);
+  EXPECT_EQ(e.expected.values, (std::vector<std::string>{"a", "b"}));
+  ASSERT_TRUE(help::ParseExample("t", "$$(-$rint(1, 10)) gives -9..-1", &e, &error));
+  EXPECT_EQ(e.expected.kind, Kind::kRange);
+  EXPECT_EQ(e.expected.low, -9);
+  EXPECT_EQ(e.expected.high, -1);
+  ASSERT_TRUE(help::ParseExample("t", "X gives like [0-9A-F] | x", &e, &error));
+  EXPECT_EQ(e.expected.kind, Kind::kLike) << "a regular expression may hold \" | \"";
+  EXPECT_EQ(e.expected.regex, "[0-9A-F] | x");
+  ASSERT_TRUE(help::ParseExample("t", "$old() gives \"\"", &e, &error));
+  EXPECT_EQ(e.expected.kind, Kind::kExact);
+  EXPECT_EQ(e.expected.values, (std::vector<std::string>{""}));
+  ASSERT_TRUE(help::ParseExample("t", "N gives 1..5 (and more)", &e, &error));
+  EXPECT_EQ(e.expected.kind, Kind::kExact) << "only a whole range is a range";
+
+  ASSERT_TRUE(help::ParseExample(
+      "t", "$case(@1, 1:one, x) gives one when P1 is 1 and Kind is a b", &e, &error));
+  EXPECT_EQ(e.expected.values, (std::vector<std::string>{"one"}));
+  EXPECT_EQ(e.columns, (std::vector<std::pair<std::string, std::string>>{{"P1", "1"},
+                                                                         {"Kind", "a b"}}));
+  ASSERT_TRUE(help::ParseExample("t", "$query(q) gives a row (not checked: needs a database)",
+                                 &e, &error));
+  EXPECT_EQ(e.notChecked, "needs a database");
+  EXPECT_EQ(e.expectedText, "a row");
+}
+
+TEST(HelpExamples, MalformedExamplesAreRefusedWithTheirLine) {
+  const struct {
+    const char* line;
+    const char* error;
+  } bad[] = {
+      {"$rint(1, 10)", "PATTERN gives WHAT"},
+      {" gives 1", "no pattern"},
+      {"N gives ", "nothing after"},
+      {"N gives like [0-9", "no regular expression"},
+      {"N gives 9..1", "is empty"},
+      {"N gives 1 when P1", "NAME is VALUE"},
+      {"N gives 1 (not checked: )", "needs the reason"},
+  };
+  for (const auto& c : bad) {
+    help::Example e;
+    std::string error;
+    EXPECT_FALSE(help::ParseExample("t.md:9", c.line, &e, &error)) << c.line;
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+  }
+  help::Topic topic;
+  std::string error;
+  EXPECT_FALSE(help::ParseTopic(
+      "t.md", "page: a.html\ntitle: A\ngroup: patterns\nsummary: s\n\n```examples\nAA\n```\n",
+      &topic, &error));
+  EXPECT_NE(error.find("t.md:7"), std::string::npos) << error;
+  EXPECT_FALSE(help::ParseTopic(
+      "t.md", "page: a.html\ntitle: A\ngroup: patterns\nsummary: s\n\n```examples\nN gives 1..9\n",
+      &topic, &error));
+  EXPECT_NE(error.find("no closing"), std::string::npos) << error;
+}
+
+TEST(HelpExamples, PagesShowExamplesWithoutTheirMarksAndFilesWithTheirNames) {
+  const help::Topic topic = Parsed(
+      "page: a.html\ntitle: A\ngroup: patterns\nsummary: s\n\n```file <c>.txt\nParis\n```\n"
+      "```examples\n$file(<c>.txt) gives Paris\n$query(q) gives a row (not checked: no db)\n```\n"
+      "```sql\ncreate table t(c int);\n```\n");
+  ASSERT_EQ(topic.examples.size(), 2u);
+  EXPECT_EQ(topic.examples[0].where, "t.md:10");
+  ASSERT_EQ(topic.files.size(), 2u);
+  EXPECT_EQ(topic.files[0].name, "<c>.txt");
+  EXPECT_EQ(topic.files[0].text, "Paris\n");
+  EXPECT_FALSE(topic.files[0].IsDatabase());
+  EXPECT_TRUE(topic.files[1].IsDatabase());
+  EXPECT_EQ(topic.files[1].text, "create table t(c int);\n");
+  EXPECT_EQ(help::BodyHtml(topic.body),
+            "<p><code>&lt;c&gt;.txt</code>:</p>\n<pre>Paris\n</pre>\n"
+            "<pre>$file(&lt;c&gt;.txt) gives Paris\n$query(q) gives a row\n</pre>\n"
+            "<pre>create table t(c int);\n</pre>\n");
+}
+
 }  // namespace

@@ -23,11 +23,11 @@
 #include "brunox/ui/task/OpDateTime.h"
 #include "brunox/ui/task/OpInterval.h"
 #include "brunox/ui/task/OpString.h"
+#include "brunox/ui/task/PatternHelp.h"
 #include "mervis/Log.h"
 #include "platform/TextFile.h"
 #include "platform/UiServices.h"
 #include "sompel/HistCBox.h"
-#include "synthor/engine/DSynthor.h"
 
 namespace {
 
@@ -334,7 +334,7 @@ void PageParams::ValueTypeChanged() {
 
 std::wstring PageParams::HelpTopic() const {
   if (!useGenerated_->isChecked() || !Param(curParam_)) return CTaskPage::HelpTopic();
-  return DSynthor::HelpByPattern(pattern_->text().toStdWString());
+  return PatternHelpPage(pattern_->text().toStdWString());
 }
 
 void PageParams::FollowEdits(QWidget& page) {

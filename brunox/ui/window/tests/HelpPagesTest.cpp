@@ -7,6 +7,7 @@
 #include "brunox/engine/project/Task.h"
 #include "brunox/engine/project/TaskParam.h"
 #include "brunox/ui/window/PageIndex.h"
+#include "brunox/ui/task/PatternHelp.h"
 #include "brunox/ui/task/SqlImportDlg.h"
 #include "brunox/ui/window/StrModes.h"
 #include "brunox/ui/task/tests/TaskDialogFixture.h"
@@ -14,6 +15,7 @@
 #include "platform/TextFile.h"
 #include "sompel/SmApp.h"
 #include "synthor/engine/DSynthor.h"
+#include "synthor/generators/GeneratorFunctions.h"
 
 namespace {
 
@@ -49,6 +51,37 @@ TEST(HelpPages, EveryPageTheProgramAsksForIsShipped) {
   for (const std::wstring& page : asked) EXPECT_TRUE(Shipped(page)) << platform::ToUtf8(page);
 }
 
+// Every function of the pattern language, built-in or generator, has a page of its own that F1
+// opens; a pattern that calls none opens the page of the symbols.
+TEST(HelpPages, F1OnAPatternOpensThePageOfItsFirstFunction) {
+  std::vector<std::wstring> names = {
+      L"rint",  L"rfloat", L"rstring", L"guid",  L"geography", L"geometry",  L"pattern",
+      L"upper", L"lower",  L"first",   L"last",  L"truncate",  L"format",    L"quote",
+      L"old",   L"variables", L"vars", L"call",  L"rdate",     L"rtime",     L"today",
+      L"now",   L"date",   L"time",    L"group", L"text",      L"cvt"};
+  for (const GeneratorName& generator : GeneratorNames()) names.push_back(generator.name);
+  for (const std::wstring& name : names) {
+    const std::wstring page = PatternHelpPage(L"$" + name + L"(1)");
+    EXPECT_NE(page, L"index.html") << platform::ToUtf8(name);
+    EXPECT_NE(page, L"symbol.html") << platform::ToUtf8(name);
+    EXPECT_TRUE(Shipped(page)) << platform::ToUtf8(name) << ": " << platform::ToUtf8(page);
+  }
+  const struct {
+    const wchar_t* pattern;
+    const wchar_t* page;
+  } cases[] = {
+      {L"ITEM-NNNN", L"symbol.html"},          {L"<red|green>", L"symbol.html"},
+      {L"", L"symbol.html"},                   {L"\\$rint(1, 2)", L"symbol.html"},
+      {L"$$(100 * 2)", L"symbol.html"},        {L"$$($rint(1, 9) * 2)", L"rint.html"},
+      {L"ID-$rint(1, 99)", L"rint.html"},      {L"$unique($rint(1, 9))", L"unique.html"},
+      {L"$ Web File (u)", L"webfile.html"},    {L"$SWITCH(@1, a:b)", L"case.html"},
+      {L"$listpattern(2, N)", L"listpattern.html"}, {L"$if(1, a, b)", L"if.html"},
+      {L"$nosuch(1)", L"symbol.html"},         {L"$rint", L"symbol.html"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(PatternHelpPage(c.pattern), c.page) << platform::ToUtf8(c.pattern);
+}
+
 TEST(HelpPages, PagesAreHtmlWithTheirTitleAndLinkBackToTheIndex) {
   std::wstring text;
   ASSERT_TRUE(platform::ReadTextFile(platform::JoinPath(kShippedHelp, L"runsql.html"), text));
@@ -82,13 +115,15 @@ TEST_F(HelpKeyTest, F1OnEveryPageOpensItsShippedPage) {
 
 TEST_F(HelpKeyTest, F1InTheTaskDialogOpensTheTaskPageAndOnAParameterItsPatternsPage) {
   ShippedHelp help;
-  task.SQL = L"insert into t values (?1, ?2)";
+  task.SQL = L"insert into t values (?1, ?2, ?3)";
   task.ParamType = kParamsGenerated;
-  task.Params.resize(2);
+  task.Params.resize(3);
   task.Params[0].PropMethod = kParamPattern;
   task.Params[0].PropTempl = L"ID-$rint(1, 99)";
   task.Params[1].PropMethod = kParamPattern;
   task.Params[1].PropTempl = L"$lib(Cities)";
+  task.Params[2].PropMethod = kParamPattern;
+  task.Params[2].PropTempl = L"ITEM-NNNN";
   std::vector<std::wstring> opened;
   const auto pressF1 = [&] {
     ui.started.clear();
@@ -105,12 +140,15 @@ TEST_F(HelpKeyTest, F1InTheTaskDialogOpensTheTaskPageAndOnAParameterItsPatternsP
     pressF1();
     list->setCurrentCell(1, 0);
     pressF1();
+    list->setCurrentCell(2, 0);
+    pressF1();
     Cancel();
   });
-  ASSERT_EQ(3u, opened.size());
+  ASSERT_EQ(4u, opened.size());
   EXPECT_EQ(platform::JoinPath(kShippedHelp, L"task.html"), opened[0]);
   EXPECT_EQ(platform::JoinPath(kShippedHelp, L"rint.html"), opened[1]);
   EXPECT_EQ(platform::JoinPath(kShippedHelp, L"library_item.html"), opened[2]);
+  EXPECT_EQ(platform::JoinPath(kShippedHelp, L"symbol.html"), opened[3]);
   for (const std::wstring& file : opened) EXPECT_TRUE(platform::FileExists(file));
 }
 
