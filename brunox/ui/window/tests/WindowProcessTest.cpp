@@ -104,6 +104,22 @@ TEST(WindowProcess, WithoutDisplaySaysHowToGetOneAndFails) {
       << brunox.Err();
 }
 
+// A DISPLAY left behind by ssh or tmux names an X server that is gone.
+TEST(WindowProcess, UnreachableDisplayIsToldNotACrash) {
+  std::string display = ":987";
+  while (platform::FileExists(L"/tmp/.X11-unix/X" + platform::FromUtf8(display.substr(1))))
+    display = ":" + std::to_string(std::stoi(display.substr(1)) + 1);
+  WindowProcess brunox({"-x"}, {"DISPLAY=" + display, "WAYLAND_DISPLAY", "QT_QPA_PLATFORM",
+                                "XDG_SESSION_TYPE"});
+  brunox.Start();
+  EXPECT_EQ(1, brunox.Wait(60s)) << brunox.Err();
+  EXPECT_NE(std::string::npos,
+            brunox.Err().find("brunox could not open the display for its window (DISPLAY=" +
+                              display + ")"))
+      << brunox.Err();
+  EXPECT_NE(std::string::npos, brunox.Err().find("run a project in console mode")) << brunox.Err();
+}
+
 TEST(WindowProcess, OffscreenWindowKeepsRunningWithTheProject) {
   WindowProcess brunox({"-x", BRUNOX_EXAMPLES_DIR "/minimal/minimal.bxp"},
                        {"QT_QPA_PLATFORM=offscreen"});
