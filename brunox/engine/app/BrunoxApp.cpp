@@ -289,7 +289,6 @@ int CBrunoxApp::InitInstance() {
   Initialize(g_settings->GetMainSettings(), kTitle);
   CLog::State(L"CBrunoxApp::InitInstance");
   VisualizerPath = platform::JoinPath(ProgramFolder(), L"vis/DBBrunoxVisualizer");
-  RegisterFileType(L"Ovra DB Brunox Project", L".bxp");
   helpWanted_ = false;
   usageError_.clear();
   ProjectArgument.clear();
@@ -311,6 +310,9 @@ int CBrunoxApp::InitInstance() {
     } else if (console_) {
       RunConsole();
     } else if (ShowMainWindow) {
+      // The desktop opens project files with the window; a console run or -h leaves the user's
+      // data folder alone.
+      RegisterFileType(L"Ovra DB Brunox Project", L".bxp");
       exitCode_ = ShowMainWindow(*this);
     } else {
       platform::Ui().MessageBox(
