@@ -274,6 +274,11 @@ void CBrunoxApp::ParseParam(const std::wstring& argument) {
     usageError_ = platform::Format(L"Unknown switch '%ls'.", argument.c_str());
 }
 
+std::wstring CBrunoxApp::ProfileProblem() const {
+  if (Profile.empty() || platform::FileExists(Profile)) return {};
+  return platform::Format(L"Connection profile '%ls' not found.", Profile.c_str());
+}
+
 void CBrunoxApp::ShowError(const std::wstring& text) {
   platform::Ui().MessageBox(text, L"Error", platform::MsgButtons::Ok, platform::MsgIcon::Error);
 }
@@ -411,8 +416,8 @@ void CBrunoxApp::RunConsole() {
   g_project.Load(path);
   ConsoleWrite(L"Project: " + path + L"\n");
 
-  if (!Profile.empty() && !platform::FileExists(Profile)) {
-    ShowError(platform::Format(L"Connection profile '%ls' not found.", Profile.c_str()));
+  if (const std::wstring problem = ProfileProblem(); !problem.empty()) {
+    ShowError(problem);
     return;
   }
   if (Profile.empty() && g_project.DefConnection.IsEmpty()) {

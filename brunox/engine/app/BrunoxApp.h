@@ -68,6 +68,10 @@ class CBrunoxApp : public CSmApp {
   // refuses a name it cannot load rather than run some other project.
   std::wstring ProjectArgument;
 
+  // Why the -@ profile cannot be used ("" when none was named or its file is there). Both modes
+  // refuse to connect then rather than fall back to the project's own connection.
+  std::wstring ProfileProblem() const;
+
   std::wstring VisualizerPath;
   std::wstring Profile;
   int RunAtStart = 0;
