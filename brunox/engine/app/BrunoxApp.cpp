@@ -444,7 +444,7 @@ void CBrunoxApp::RunConsole() {
     ConsoleStopSignals signals(&g_runner->Stop);
     g_runner->Run(&g_project);
   }
-  ReportConsoleRun();
+  exitCode_ = TellRunOutcome(platform::Ui(), true);
 }
 
 CBrunoxApp::RunOutcome CBrunoxApp::OutcomeOf(const BrunoxRunner& runner) {
@@ -481,7 +481,7 @@ int CBrunoxApp::RunOutcome::ExitStatus() const {
   return kExitOk;
 }
 
-void CBrunoxApp::ReportConsoleRun() {
+int CBrunoxApp::TellRunOutcome(platform::UiServices& ui, bool namesStatementLog) {
   // Only what the run measured: threads that ran, executions counted, the run's own clock; the
   // rate over the time the load ran, not over the waits of a stop.
   const RunOutcome outcome = OutcomeOf(*g_runner);
@@ -530,21 +530,22 @@ void CBrunoxApp::ReportConsoleRun() {
             L"). The run ended without waiting for them.\n";
 
   // Nothing ran, nothing to log: a line about the log would only mislead then.
-  if (threads > 0) text += StatementLogLine();
-  ConsoleWrite(text);
+  if (threads > 0 && namesStatementLog) text += StatementLogLine();
+  ui.ConsoleWrite(text);
   CLog::State2(platform::TrimRight(text, L"\n"));
 
   const std::vector<std::wstring>& runErrors = g_runner->RunErrors();
   if (!runErrors.empty()) {
     std::wstring list = L"The run reported errors:";
     for (const std::wstring& error : runErrors) list += L"\n  " + error;
-    ShowError(list);
+    ui.MessageBox(list, L"Error", platform::MsgButtons::Ok, platform::MsgIcon::Error);
   }
 
   if (threads == 0 && runErrors.empty())
-    ShowError(L"Nothing ran: no worker thread was started (the active tasks have Threads=0, or "
-              L"their own connections failed). " + SeeTheLog());
-  exitCode_ = outcome.ExitStatus();
+    ui.MessageBox(L"Nothing ran: no worker thread was started (the active tasks have Threads=0, "
+                  L"or their own connections failed). " + SeeTheLog(),
+                  L"Error", platform::MsgButtons::Ok, platform::MsgIcon::Error);
+  return outcome.ExitStatus();
 }
 
 void CBrunoxApp::LaunchVisualizer(const std::vector<std::wstring>& files) {
