@@ -207,7 +207,7 @@ std::wstring CBrunoxApp::UsageText() {
          L"  -c          console mode: run the project once without a window, then quit\n"
          L"  -r          run the project as soon as the window is up\n"
          L"  -q          close the window when that run has ended\n"
-         L"  -x          do not connect at start\n"
+         L"  -x          the window does not connect at start (-c always connects)\n"
          L"  -@profile   connect with the connection profile file 'profile'\n"
          L"  -h, --help  show this list\n"
          L"Switches may start with '/' as well (/c). Without a project file the last project\n"
