@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "brunox/engine/run/BrunoxRunner.h"
@@ -303,10 +304,16 @@ TEST(WindowMode, WithoutWindowSaysSoAndFails) {
   EXPECT_EQ(1u, ui.messages.size());
 }
 
+// A window start as the program with a window makes it: the window itself is not needed here.
+int StartWindow(CBrunoxApp& app, std::vector<std::string> args) {
+  app.ShowMainWindow = [](CBrunoxApp&) { return CBrunoxApp::kExitOk; };
+  return RunApp(app, std::move(args));
+}
+
 TEST(StartUp, RegistersProjectFileTypeOnce) {
   RecordingUi ui;
   CBrunoxApp app;
-  RunApp(app, {"-x"});
+  StartWindow(app, {"-x"});
   const std::wstring mime = platform::DataHome() + L"/mime/packages/brunox-bxp.xml";
   std::wstring text;
   ASSERT_TRUE(platform::ReadTextFile(mime, text));
@@ -328,7 +335,7 @@ TEST(StartUp, RebuildsTheDesktopDatabaseOnlyWhenTheRegistrationChanged) {
   for (const int expected : {1, 0, 1}) {
     RecordingUi ui;
     CBrunoxApp app;
-    RunApp(app, {"-x"});
+    StartWindow(app, {"-x"});
     EXPECT_EQ(rebuilds(ui), expected);
     if (expected == 0) {
       // The program moved since: the entry names a program that is no longer there.
@@ -338,6 +345,32 @@ TEST(StartUp, RebuildsTheDesktopDatabaseOnlyWhenTheRegistrationChanged) {
   std::string entry;
   ASSERT_TRUE(platform::ReadFileBytes(desktop, entry));
   EXPECT_EQ(entry.find("/gone"), std::string::npos);
+}
+
+// The desktop opens project files with the window: -h, a console run and a start the program
+// cannot make (a wrong switch, a build without the window) write nothing into the user's data
+// folder.
+TEST(StartUp, OnlyWindowStartsRegisterTheFileType) {
+  const std::wstring desktop = platform::DataHome() + L"/applications/brunox.desktop";
+  const std::wstring mime = platform::DataHome() + L"/mime/packages/brunox-bxp.xml";
+  platform::RemoveFile(desktop);
+  platform::RemoveFile(mime);
+  const std::wstring project = OneStatementProject(L"noregister.bxp", L"select 1");
+  const std::vector<std::vector<std::string>> starts = {
+      {"-h"}, {"-c", platform::ToUtf8(project)}, {"-c", "/no/such/project.bxp"}, {"-k"}, {"-x"}};
+  for (const std::vector<std::string>& args : starts) {
+    RecordingUi ui;
+    CBrunoxApp app;
+    RunApp(app, args);
+    EXPECT_FALSE(platform::FileExists(desktop)) << args[0];
+    EXPECT_FALSE(platform::FileExists(mime)) << args[0];
+    EXPECT_TRUE(ui.started.empty()) << args[0];
+  }
+  RecordingUi ui;
+  CBrunoxApp app;
+  StartWindow(app, {"-x"});
+  EXPECT_TRUE(platform::FileExists(desktop));
+  EXPECT_TRUE(platform::FileExists(mime));
 }
 
 TEST(Visualizer, MissingReportOrProgramIsReported) {

@@ -93,19 +93,17 @@ TEST(ConsoleProcess, HandWrittenExampleRunsAsTheReadmeSays) {
   std::string text;
   ASSERT_TRUE(platform::ReadFileBytes(
       platform::FromUtf8(BRUNOX_EXAMPLES_DIR "/minimal/minimal.bxp"), text));
-  // Its files go to the test's folder instead of /tmp.
+  // Copied into a folder of its own and run there, its files are written beside it.
   const std::wstring path = testsupport::NewScratchPath(L"minimal.bxp");
   const std::string folder = Utf8(platform::FolderPart(path));
-  for (const char* file : {"brunox-minimal.sqlite", "brunox-minimal-statements.txt"})
-    text = Utf8(platform::ReplaceAll(platform::FromUtf8(text),
-                                     platform::FromUtf8(std::string("/tmp/") + file),
-                                     platform::FromUtf8(folder + "/" + file)));
   ASSERT_TRUE(platform::WriteFileBytes(path, text));
-  Brunox b({"-c", Utf8(path)});
+  Brunox b({"-c", "minimal.bxp"});
+  b.StartIn(folder);
   EXPECT_EQ(0, b.Run()) << b.Both();
   EXPECT_TRUE(Has(b.Out(), " s: 4 threads, 100 executions (")) << b.Both();
-  EXPECT_TRUE(Has(b.Out(), "Executed-statement log: " + folder + "/brunox-minimal-statements.txt"))
-      << b.Both();
+  EXPECT_TRUE(Has(b.Out(), "Executed-statement log: minimal-statements.txt\n")) << b.Both();
+  EXPECT_TRUE(platform::FileExists(platform::FromUtf8(folder + "/minimal-statements.txt")));
+  EXPECT_TRUE(platform::FileExists(platform::FromUtf8(folder + "/minimal.sqlite")));
 }
 
 TEST(ConsoleProcess, FilesThatAreNoProjectAreNamed) {

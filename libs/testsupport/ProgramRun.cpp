@@ -90,6 +90,7 @@ void ProgramRun::Start() {
                                      O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_.c_str(),
                                    O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (!folder_.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder_.c_str());
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   sigset_t defaults;

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testsupport {
@@ -27,6 +28,8 @@ class ProgramRun {
   void OutputToClosedPipe() { outputToClosedPipe_ = true; }
   // Before Start: the largest file the program may write, in bytes, as `ulimit -f` sets it.
   void LimitFileSize(rlim_t bytes) { fileSizeLimit_ = bytes; }
+  // Before Start: the folder the program starts in, as `cd folder` before it; else the test's.
+  void StartIn(std::string folder) { folder_ = std::move(folder); }
 
   // Fails the current test when the program cannot be started. The program starts with the
   // default actions of the signals a shell leaves at their defaults, whatever the test ignores.
@@ -59,6 +62,7 @@ class ProgramRun {
   std::vector<std::string> args_;
   std::vector<std::string> environment_;
   std::string config_, state_, out_, err_;
+  std::string folder_;
   bool outputToClosedPipe_ = false;
   rlim_t fileSizeLimit_ = RLIM_INFINITY;
   pid_t pid_ = -1;

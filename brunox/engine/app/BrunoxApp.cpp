@@ -207,7 +207,7 @@ std::wstring CBrunoxApp::UsageText() {
          L"  -c          console mode: run the project once without a window, then quit\n"
          L"  -r          run the project as soon as the window is up\n"
          L"  -q          close the window when that run has ended\n"
-         L"  -x          do not connect at start\n"
+         L"  -x          the window does not connect at start (-c always connects)\n"
          L"  -@profile   connect with the connection profile file 'profile'\n"
          L"  -h, --help  show this list\n"
          L"Switches may start with '/' as well (/c). Without a project file the last project\n"
@@ -274,6 +274,11 @@ void CBrunoxApp::ParseParam(const std::wstring& argument) {
     usageError_ = platform::Format(L"Unknown switch '%ls'.", argument.c_str());
 }
 
+std::wstring CBrunoxApp::ProfileProblem() const {
+  if (Profile.empty() || platform::FileExists(Profile)) return {};
+  return platform::Format(L"Connection profile '%ls' not found.", Profile.c_str());
+}
+
 void CBrunoxApp::ShowError(const std::wstring& text) {
   platform::Ui().MessageBox(text, L"Error", platform::MsgButtons::Ok, platform::MsgIcon::Error);
 }
@@ -289,7 +294,6 @@ int CBrunoxApp::InitInstance() {
   Initialize(g_settings->GetMainSettings(), kTitle);
   CLog::State(L"CBrunoxApp::InitInstance");
   VisualizerPath = platform::JoinPath(ProgramFolder(), L"vis/DBBrunoxVisualizer");
-  RegisterFileType(L"Ovra DB Brunox Project", L".bxp");
   helpWanted_ = false;
   usageError_.clear();
   ProjectArgument.clear();
@@ -311,6 +315,9 @@ int CBrunoxApp::InitInstance() {
     } else if (console_) {
       RunConsole();
     } else if (ShowMainWindow) {
+      // The desktop opens project files with the window; a console run or -h leaves the user's
+      // data folder alone.
+      RegisterFileType(L"Ovra DB Brunox Project", L".bxp");
       exitCode_ = ShowMainWindow(*this);
     } else {
       platform::Ui().MessageBox(
@@ -409,8 +416,8 @@ void CBrunoxApp::RunConsole() {
   g_project.Load(path);
   ConsoleWrite(L"Project: " + path + L"\n");
 
-  if (!Profile.empty() && !platform::FileExists(Profile)) {
-    ShowError(platform::Format(L"Connection profile '%ls' not found.", Profile.c_str()));
+  if (const std::wstring problem = ProfileProblem(); !problem.empty()) {
+    ShowError(problem);
     return;
   }
   if (Profile.empty() && g_project.DefConnection.IsEmpty()) {
@@ -437,7 +444,7 @@ void CBrunoxApp::RunConsole() {
     ConsoleStopSignals signals(&g_runner->Stop);
     g_runner->Run(&g_project);
   }
-  ReportConsoleRun();
+  exitCode_ = TellRunOutcome(platform::Ui(), true);
 }
 
 CBrunoxApp::RunOutcome CBrunoxApp::OutcomeOf(const BrunoxRunner& runner) {
@@ -474,7 +481,7 @@ int CBrunoxApp::RunOutcome::ExitStatus() const {
   return kExitOk;
 }
 
-void CBrunoxApp::ReportConsoleRun() {
+int CBrunoxApp::TellRunOutcome(platform::UiServices& ui, bool namesStatementLog) {
   // Only what the run measured: threads that ran, executions counted, the run's own clock; the
   // rate over the time the load ran, not over the waits of a stop.
   const RunOutcome outcome = OutcomeOf(*g_runner);
@@ -523,21 +530,22 @@ void CBrunoxApp::ReportConsoleRun() {
             L"). The run ended without waiting for them.\n";
 
   // Nothing ran, nothing to log: a line about the log would only mislead then.
-  if (threads > 0) text += StatementLogLine();
-  ConsoleWrite(text);
+  if (threads > 0 && namesStatementLog) text += StatementLogLine();
+  ui.ConsoleWrite(text);
   CLog::State2(platform::TrimRight(text, L"\n"));
 
   const std::vector<std::wstring>& runErrors = g_runner->RunErrors();
   if (!runErrors.empty()) {
     std::wstring list = L"The run reported errors:";
     for (const std::wstring& error : runErrors) list += L"\n  " + error;
-    ShowError(list);
+    ui.MessageBox(list, L"Error", platform::MsgButtons::Ok, platform::MsgIcon::Error);
   }
 
   if (threads == 0 && runErrors.empty())
-    ShowError(L"Nothing ran: no worker thread was started (the active tasks have Threads=0, or "
-              L"their own connections failed). " + SeeTheLog());
-  exitCode_ = outcome.ExitStatus();
+    ui.MessageBox(L"Nothing ran: no worker thread was started (the active tasks have Threads=0, "
+                  L"or their own connections failed). " + SeeTheLog(),
+                  L"Error", platform::MsgButtons::Ok, platform::MsgIcon::Error);
+  return outcome.ExitStatus();
 }
 
 void CBrunoxApp::LaunchVisualizer(const std::vector<std::wstring>& files) {

@@ -11,6 +11,9 @@
 class BrunoxRunner;
 class CDB;
 class Project;
+namespace platform {
+class UiServices;
+}
 
 class CBrunoxApp : public CSmApp {
  public:
@@ -57,6 +60,13 @@ class CBrunoxApp : public CSmApp {
     int ExitStatus() const;
   };
   static RunOutcome OutcomeOf(const BrunoxRunner& runner);
+  // Tells what a run that has ended came to, in console mode's words, so that a run of the window
+  // that nobody watches (-q) says the same: the summary and the reasons why it failed on `ui`'s
+  // console (standard output), the run's own errors and a run where nothing ran as its error
+  // message (standard error). Returns the exit status the run comes to. `namesStatementLog`
+  // false leaves out the executed-statement log's line (a temporary log that goes with the
+  // window).
+  int TellRunOutcome(platform::UiServices& ui, bool namesStatementLog);
   // The run-time fields a run takes from the settings (statistics, StopOnError, log level, the
   // column size limit), the same for console and window runs. Nothing without settings.
   static void ReadRunSettings(Project& project);
@@ -67,6 +77,10 @@ class CBrunoxApp : public CSmApp {
   // The project file as named on the command line, whether or not it exists: console mode
   // refuses a name it cannot load rather than run some other project.
   std::wstring ProjectArgument;
+
+  // Why the -@ profile cannot be used ("" when none was named or its file is there). Both modes
+  // refuse to connect then rather than fall back to the project's own connection.
+  std::wstring ProfileProblem() const;
 
   std::wstring VisualizerPath;
   std::wstring Profile;
@@ -81,8 +95,6 @@ class CBrunoxApp : public CSmApp {
   std::wstring ConsoleProjectPath();
   // Fills the project's run-time fields from the settings and the main connection.
   void PrepareConsoleRun();
-  // The summary, the run's own errors and the exit status of a console run that has ended.
-  void ReportConsoleRun();
   // Ends the process with ExitCode() at once, for threads of the run that are still inside a
   // driver's call: the destructors of the runner, the connections and the driver libraries would
   // pull their memory from under them.

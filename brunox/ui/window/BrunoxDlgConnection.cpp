@@ -28,10 +28,16 @@ void CBrunoxDlg::OnStartTimer() {
   CLog::State(L"CBrunoxDlg::OnStartTimer");
   // Opened once the window is on the screen, so that a start file that is refused is told over
   // the window rather than on an empty screen.
+  // A -@ profile is the connection of this start, as in console mode: the start project opens
+  // without connecting to its own, and a profile that is not there connects nothing.
   OpenStartProject();
   UpdateTitle();
   if (!Connected() && !app_.NoConnect && g_settings) {
-    if (UsableProfile(app_) || g_settings->getInt(kStoreMain, L"isConnected")) RestoreConnection();
+    if (const std::wstring problem = app_.ProfileProblem(); !problem.empty())
+      platform::Ui().MessageBox(problem, L"Error", platform::MsgButtons::Ok,
+                                platform::MsgIcon::Error);
+    else if (UsableProfile(app_) || g_settings->getInt(kStoreMain, L"isConnected"))
+      RestoreConnection();
   }
   UpdateStatus();
   if (app_.RunAtStart)

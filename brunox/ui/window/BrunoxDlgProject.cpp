@@ -71,7 +71,8 @@ bool CBrunoxDlg::OpenProject(const std::wstring& path, bool atStart) {
   const CONN_INFO before = g_project.DefConnection;
   g_project.Load(target);
   ReloadProjectPages();
-  if (g_project.DefConnection != before && (!atStart || !app_.NoConnect) && g_mainDB) {
+  const bool startConnects = !app_.NoConnect && app_.Profile.empty();
+  if (g_project.DefConnection != before && (!atStart || startConnects) && g_mainDB) {
     WaitCursor wait;
     g_mainDB->Info = g_project.DefConnection;
     connector_.Info = g_project.DefConnection;

@@ -58,6 +58,11 @@ void CBrunoxDlg::OnRun(int runMode) {
     }
     unwritten = WriteRunReports(*g_runner, g_project, *reports_);
     const bool reportsWritten = unwritten.empty();
+    // With -q nobody reads the window: the run says how it went as console mode does.
+    if (app_.QuitAfterRun) {
+      platform::ConsoleUi console;
+      app_.TellRunOutcome(console, !temporary.log);
+    }
     if (!g_runner->StatementLogComplete()) unwritten.push_back(StatementLogFailure());
     // The temporary names served this run only: a later run makes its own, and a Save never
     // writes them into the project.

@@ -641,6 +641,7 @@ TEST(RunInWindowProcess, RunAtStartAndQuitWritesTheReportsAndSucceeds) {
     EXPECT_TRUE(platform::FileExists(folder + name)) << platform::ToUtf8(name);
 }
 
+// Nobody watches the window: it says how the run went and why it failed as console mode does.
 TEST(RunInWindowProcess, RunAtStartAndQuitTellsOfFailedThreads) {
   Project project;
   project.Tasks = {MakeTask(L"SELECT * FROM no_such_table", 1, 1)};
@@ -649,6 +650,12 @@ TEST(RunInWindowProcess, RunAtStartAndQuitTellsOfFailedThreads) {
                        {"QT_QPA_PLATFORM=offscreen"});
   brunox.Start();
   EXPECT_EQ(2, brunox.Wait(120s)) << brunox.Err();
+  const std::string out = brunox.Out();
+  EXPECT_NE(std::string::npos, out.find("Run finished in ")) << brunox.Both();
+  EXPECT_NE(std::string::npos, out.find(" s: 1 threads, ")) << brunox.Both();
+  EXPECT_NE(std::string::npos, out.find("Threads with a failing statement: 1. ")) << brunox.Both();
+  // The run's log was a temporary file that goes with the window: it is not named.
+  EXPECT_EQ(std::string::npos, out.find("Executed-statement log")) << brunox.Both();
 }
 
 // Offscreen nobody can answer a dialog: the refusal and a failing prologue go to standard error,

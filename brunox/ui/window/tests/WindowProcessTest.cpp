@@ -9,6 +9,7 @@
 #include "brunox/engine/settings/SettingsStores.h"
 #include "brunox/tests/AppTestSupport.h"
 #include "brunox/ui/window/tests/WindowFixture.h"
+#include "kavra/CDB.h"
 #include "platform/Text.h"
 #include "platform/TextFile.h"
 #include "testsupport/TestEnv.h"
@@ -102,6 +103,78 @@ TEST(WindowProcess, WithoutDisplaySaysHowToGetOneAndFails) {
                               "QT_QPA_PLATFORM=offscreen), or run a project in console mode: "
                               "brunox -c project.bxp"))
       << brunox.Err();
+}
+
+// The SQLite database beside a project of WriteSqliteProject, connected.
+std::unique_ptr<CDB> DatabaseBeside(const std::wstring& projectPath) {
+  std::unique_ptr<CDB> db(CDB::newDB(0));
+  CONN_INFO info;
+  info.Kind = CONN_STRING;
+  info.ConnString = testsupport::SqliteConnString(platform::FolderPart(projectPath) + L"/db.sqlite");
+  EXPECT_EQ(0, db->OpenConnection(&info)) << platform::ToUtf8(db->ErrorText);
+  return db;
+}
+
+std::wstring FirstValue(CDB& db, const std::wstring& query) {
+  std::wstring value;
+  if (db.Execute(query) != 0 || db.Fetch() != 0) return L"(" + db.ErrorText + L")";
+  db.GetColumnText(1, &value, nullptr);
+  return value;
+}
+
+// The same command line runs the same run with and without the window: on the database of the
+// -@ profile, not on the project's own.
+TEST(WindowProcess, ProfileIsTheConnectionOfTheRunAsInConsoleMode) {
+  Project project;
+  project.Tasks = {apptest::MakeTask(L"insert into marks values (1)", 1, 1)};
+  const std::wstring own = apptest::WriteSqliteProject(L"own.bxp", project);
+  const std::wstring profile = apptest::WriteSqliteProject(L"profile.bxp");
+  ASSERT_EQ(0, DatabaseBeside(profile)->Execute(L"create table marks(n integer)"));
+  const std::string profileSwitch = "-@" + platform::ToUtf8(profile);
+  for (const std::vector<std::string>& mode :
+       {std::vector<std::string>{"-c"}, std::vector<std::string>{"-r", "-q"}}) {
+    std::vector<std::string> args = mode;
+    args.insert(args.end(), {profileSwitch, platform::ToUtf8(own)});
+    WindowProcess brunox(args, {"QT_QPA_PLATFORM=offscreen"});
+    brunox.Start();
+    EXPECT_EQ(0, brunox.Wait(120s)) << mode[0] << "\n" << brunox.Both();
+  }
+  EXPECT_EQ(L"2", FirstValue(*DatabaseBeside(profile), L"select count(*) from marks"));
+}
+
+// A profile that is not there connects nothing in either mode: the run does not start.
+TEST(WindowProcess, MissingProfileConnectsNothingAsInConsoleMode) {
+  Project project;
+  project.Tasks = {apptest::MakeTask(L"select 1", 1, 1)};
+  const std::wstring own = apptest::WriteSqliteProject(L"own.bxp", project);
+  const std::wstring missing = testsupport::NewScratchPath(L"missing.ini");
+  for (const std::vector<std::string>& mode :
+       {std::vector<std::string>{"-c"}, std::vector<std::string>{"-r", "-q"}}) {
+    std::vector<std::string> args = mode;
+    args.insert(args.end(), {"-@" + platform::ToUtf8(missing), platform::ToUtf8(own)});
+    WindowProcess brunox(args, {"QT_QPA_PLATFORM=offscreen"});
+    brunox.Start();
+    EXPECT_EQ(1, brunox.Wait(120s)) << mode[0] << "\n" << brunox.Both();
+    EXPECT_NE(std::string::npos, brunox.Err().find("Connection profile '" +
+                                                   platform::ToUtf8(missing) + "' not found."))
+        << mode[0] << "\n" << brunox.Both();
+  }
+}
+
+// A DISPLAY left behind by ssh or tmux names an X server that is gone.
+TEST(WindowProcess, UnreachableDisplayIsToldNotACrash) {
+  std::string display = ":987";
+  while (platform::FileExists(L"/tmp/.X11-unix/X" + platform::FromUtf8(display.substr(1))))
+    display = ":" + std::to_string(std::stoi(display.substr(1)) + 1);
+  WindowProcess brunox({"-x"}, {"DISPLAY=" + display, "WAYLAND_DISPLAY", "QT_QPA_PLATFORM",
+                                "XDG_SESSION_TYPE"});
+  brunox.Start();
+  EXPECT_EQ(1, brunox.Wait(60s)) << brunox.Err();
+  EXPECT_NE(std::string::npos,
+            brunox.Err().find("brunox could not open the display for its window (DISPLAY=" +
+                              display + ")"))
+      << brunox.Err();
+  EXPECT_NE(std::string::npos, brunox.Err().find("run a project in console mode")) << brunox.Err();
 }
 
 TEST(WindowProcess, OffscreenWindowKeepsRunningWithTheProject) {
