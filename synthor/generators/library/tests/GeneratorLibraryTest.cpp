@@ -107,10 +107,12 @@ TEST(ValueLibrary, SequentialReadsWrapWithinEachList) {
   EXPECT_EQ(next(L"ABC"), L"b");
   EXPECT_EQ(next(L"ABC"), L"c");
   EXPECT_EQ(next(L"ABC"), L"a");
-  // The position is shared: the longer list moves it beyond the shorter one's end.
+  // Each list keeps its own place: reading another list in between moves neither.
+  EXPECT_EQ(next(L"Five"), L"1");
+  EXPECT_EQ(next(L"ABC"), L"b");
   EXPECT_EQ(next(L"Five"), L"2");
+  EXPECT_EQ(next(L"ABC"), L"c");
   EXPECT_EQ(next(L"Five"), L"3");
-  EXPECT_EQ(next(L"Five"), L"4");
   EXPECT_EQ(next(L"ABC"), L"a");
   EXPECT_EQ(code, 0);
   EXPECT_EQ(library.TableOfContents(), Values{L"ABC.Extra"});
@@ -650,6 +652,19 @@ TEST_F(LibraryGenerators, LibReadsAColumnOfAList) {
   EXPECT_EQ(months.back(), listed.front());
   for (const std::wstring& city : Distinct(L"$lib(Cities, Name, 0, 0, Country='Japan')", 20))
     EXPECT_TRUE(city == L"Tokyo" || city == L"Osaka") << platform::ToUtf8(city);
+}
+
+TEST_F(LibraryGenerators, SequentialListsInOnePatternEachKeepTheirPlace) {
+  Values months;
+  Values colors;
+  VLibrary library(nullptr);
+  library.Open(kShipped, 0);
+  library.LoadList(L"Months", L"Name", L"", &months);
+  library.LoadList(L"Colors", L"Name", L"", &colors);
+  ASSERT_GE(colors.size(), 4u);
+  for (std::size_t i = 0; i < 4; ++i)
+    EXPECT_EQ(Render(L"$lib(Months, Name, 0, 1)|$lib(Colors, Name, 0, 1)"),
+              months[i] + L"|" + colors[i]);
 }
 
 TEST_F(LibraryGenerators, LibFilterTakesAnotherColumnsCurrentValue) {
