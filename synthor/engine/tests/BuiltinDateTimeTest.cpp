@@ -293,6 +293,26 @@ TEST_P(DateTimeConstants, RenderAsWrittenWithTheirFormat) {
 INSTANTIATE_TEST_SUITE_P(DateAndTime, DateTimeConstants, ::testing::ValuesIn(kConstants),
                          testsupport::NameBy<&ConstantCase::pattern>());
 
+TEST_F(EngineFixture, DatesAndTimesWithOneDigitFieldsAreReadInTheirMask) {
+  const struct {
+    const wchar_t* pattern;
+    const wchar_t* value;
+  } read[] = {
+      {L"$date(1.2.2024)", L"01.02.2024"},
+      {L"$date(2024-3-9,YYYY-MM-DD)", L"2024-03-09"},
+      {L"$time(9:5:0)", L"09:05:00"},
+      {L"$time(7:30,HH:mm)", L"07:30"},
+      {L"$rdate(DD.MM.YYYY,1.6.2000,1.6.2000)", L"01.06.2000"},
+      {L"$rtime(HH:MM:SS,9:5:0,9:5:0)", L"09:05:00"},
+  };
+  for (const auto& c : read) EXPECT_EQ(Render(c.pattern), c.value) << platform::ToUtf8(c.pattern);
+  // A field left out is no date or time: refused, naming what was given.
+  EXPECT_EQ(RenderError(L"$time(9:5)"), 303);
+  EXPECT_NE(engine.Error().find(L"'9:5'"), std::wstring::npos) << platform::ToUtf8(engine.Error());
+  EXPECT_EQ(RenderError(L"$date(1.2.24)"), 304);
+  EXPECT_EQ(RenderError(L"$rtime(HH:MM:SS,9:5,10:00:00)"), RenderError(L"$rtime(HH:MM:SS,x,10:00:00)"));
+}
+
 TEST_F(EngineFixture, DateConstantsMayBeMadeForEachValue) {
   for (int i = 0; i < 200; ++i) {
     Day d;
