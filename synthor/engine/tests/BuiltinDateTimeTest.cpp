@@ -313,6 +313,16 @@ TEST_F(EngineFixture, DatesAndTimesWithOneDigitFieldsAreReadInTheirMask) {
   EXPECT_EQ(RenderError(L"$rtime(HH:MM:SS,9:5,10:00:00)"), RenderError(L"$rtime(HH:MM:SS,x,10:00:00)"));
 }
 
+TEST_F(EngineFixture, MadeBoundsThatAreNoDateOrTimeFailTheValue) {
+  EXPECT_EQ(RenderError(L"$rdate(DD.MM.YYYY,$const(soon),31.12.2000)"), 200);
+  EXPECT_EQ(engine.Error(), L"'From' date 'soon' does not correspond to format 'DD.MM.YYYY'");
+  EXPECT_EQ(RenderError(L"$rdate(DD.MM.YYYY,01.01.2000,$const(2000-12-31))"), 201);
+  EXPECT_EQ(RenderError(L"$rtime(HH:MM:SS,10:00:00,$const(later))"), 301);
+  EXPECT_EQ(engine.Error(), L"'To' time 'later' does not correspond to format 'HH:MM:SS'");
+  EXPECT_EQ(Render(L"$rdate(DD.MM.YYYY,$const(1.6.2000),$const(1.6.2000))"), L"01.06.2000");
+  EXPECT_EQ(Render(L"$rtime(HH:MM:SS,$const(9:5:0),$const(9:5:0))"), L"09:05:00");
+}
+
 TEST_F(EngineFixture, DateConstantsMayBeMadeForEachValue) {
   for (int i = 0; i < 200; ++i) {
     Day d;
