@@ -202,11 +202,15 @@ int DSynthor::MakeGenerator(int opCode, IGenerator* generator, CompiledPattern* 
 }
 
 const std::wstring& DSynthor::CurrentValue(std::size_t column) const {
-  return column < columns_.size() ? columns_[column].Current() : Empty();
+  if (column >= columns_.size() || columns_[column].row != row_) return Empty();
+  return columns_[column].Current();
 }
 
 const std::wstring& DSynthor::PreviousValue(std::size_t column) const {
-  return column < columns_.size() ? columns_[column].Previous() : Empty();
+  if (column >= columns_.size()) return Empty();
+  const ColumnValues& c = columns_[column];
+  // Not yet given in this row: its current text is still the last row's.
+  return c.row == row_ ? c.Previous() : c.Current();
 }
 
 const std::wstring& DSynthor::ColumnFormat(std::size_t column) const {

@@ -138,6 +138,11 @@ class SYNTHOR_API DSynthor {
 
   std::size_t ColumnCount() const { return columns_.size(); }
   const std::vector<std::wstring>& ColumnNames() const { return columnNames_; }
+  // Begins a new row of column values: from now on a column's current value is the one it is
+  // given in this row, and nothing until then (a reference to a column rendered later in the row
+  // never reads the row before's value); its previous value is the last one of an earlier row.
+  // An engine whose caller never starts a row keeps every column's values as they were set.
+  void StartRow() { ++row_; }
   // Empty texts for a column that does not exist.
   const std::wstring& CurrentValue(std::size_t column) const;
   const std::wstring& PreviousValue(std::size_t column) const;
@@ -188,6 +193,7 @@ class SYNTHOR_API DSynthor {
     std::wstring texts[2];
     int currentText = 0;
     std::wstring format;
+    uint64_t row = 0;  // the row the current text was given in
     const std::wstring& Current() const { return texts[currentText]; }
     const std::wstring& Previous() const { return texts[1 - currentText]; }
   };
@@ -247,6 +253,7 @@ class SYNTHOR_API DSynthor {
   std::wstring errorText_;
   int errorCode_ = 0;
   int depCounter_ = 0;
+  uint64_t row_ = 0;  // see StartRow
   int seeded_ = 0;
   int initialized_ = 0;
   int ansiMode_ = 0;

@@ -175,7 +175,8 @@ int DSynthor::Value(int column, uint32_t handle, DGValue* value, QuoteOptions* o
   }
   LeaveNested();
   if (!result) return 0;
-  if (column >= 0) SetValue(column, value);
+  // A trial value is given to nobody: a reference must never read it as the column's value.
+  if (column >= 0 && !trialRendering_) SetValue(column, value);
   return 1;
 }
 
@@ -188,6 +189,7 @@ void DSynthor::SetValue(int column, const DGValue* value) {
     // The old current text becomes the previous one.
     c.currentText = 1 - c.currentText;
     c.texts[c.currentText] = value->value;
+    c.row = row_;
     if (value->format.empty())
       c.format.clear();  // the usual case, and cheaper than assigning nothing
     else

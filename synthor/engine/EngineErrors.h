@@ -56,6 +56,10 @@ constexpr int kBadFormat = 116;
 constexpr const wchar_t* kBadFormatText = L"Format: '%ls' cannot be used: %ls";
 constexpr int kOutOfMemory = 117;
 constexpr const wchar_t* kOutOfMemoryText = L"Pattern: out of memory.";
+// `$rfloat` with -k decimals gives multiples of 10 to the power k; there is none between its
+// bounds.
+constexpr int kNoMultiple = 118;
+constexpr const wchar_t* kNoMultipleText = L"$RFloat: no multiple of %ls lies between %ls and %ls.";
 
 constexpr int kNoColumns = 700;
 constexpr const wchar_t* kNoColumnsText = L"Column: definitions are not present.";

@@ -99,3 +99,33 @@ void MaskStatic::ScanTime(const std::wstring& text, const std::wstring& mask, in
   Store(second, ReadField(text, mask, L"SS", 2));
   Store(millisecond, ReadField(text, mask, L"sss", 3));
 }
+
+bool MaskStatic::ToMaskLayout(const std::wstring& text, const std::wstring& mask,
+                              std::wstring* laidOut) {
+  const auto isDigit = [](wchar_t c) { return c >= L'0' && c <= L'9'; };
+  std::wstring out;
+  size_t t = 0;
+  for (size_t m = 0; m < mask.size();) {
+    bool twoDigits = false;
+    for (const wchar_t* token : {L"DD", L"MM", L"HH", L"mm", L"SS"})
+      if (mask.compare(m, 2, token) == 0) twoDigits = true;
+    if (!twoDigits) {
+      if (t >= text.size()) return false;
+      out += text[t++];
+      ++m;
+      continue;
+    }
+    if (t >= text.size() || !isDigit(text[t])) return false;
+    if (t + 1 < text.size() && isDigit(text[t + 1])) {
+      out.append(text, t, 2);
+      t += 2;
+    } else {
+      out += L'0';
+      out += text[t++];
+    }
+    m += 2;
+  }
+  if (t != text.size()) return false;
+  if (laidOut) *laidOut = std::move(out);
+  return true;
+}

@@ -28,4 +28,12 @@ class SYNTHOR_API MaskStatic {
   // Fields not found are 0. `millisecond` may be null.
   static void ScanTime(const std::wstring& text, const std::wstring& mask, int* hour, int* minute,
                        int* second, int* millisecond = nullptr);
+
+  // `text` in the mask's own layout, for the readers above: a two-digit field (DD, MM, HH, mm,
+  // SS) may be written with one digit when no digit follows it ("9:5:0" in HH:MM:SS is
+  // 09:05:00); every other character of the mask stands for one character of the text. False
+  // when the text is shorter or longer than that, or a two-digit field does not start with a
+  // digit. The fields' values are not checked.
+  static bool ToMaskLayout(const std::wstring& text, const std::wstring& mask,
+                           std::wstring* laidOut);
 };

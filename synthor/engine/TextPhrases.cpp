@@ -19,6 +19,8 @@ namespace {
 // Draws in a row that may fail to fit before the text is taken as full.
 constexpr int kMaxMisses = 20;
 constexpr std::uintmax_t kMaxFileSize = 16u * 1024 * 1024;
+// Phrase sources kept read at once.
+constexpr std::size_t kMaxSources = 64;
 // The value library's list of phrases.
 constexpr const wchar_t* kTable = L"Phrases";
 constexpr const wchar_t* kColumn = L"Phrase";
@@ -30,13 +32,13 @@ TextPhrases::TextPhrases(DSynthor* engine) : engine_(engine) {}
 TextPhrases::~TextPhrases() = default;
 
 std::wstring TextPhrases::MakeText(long long length, const std::wstring& source) {
-  if (phrases_.empty()) Load(source);
+  const std::vector<std::wstring>& phrases = PhrasesOf(source);
   std::wstring text;
-  if (phrases_.empty() || !engine_ || length <= 0) return text;
-  const int count = static_cast<int>(std::min<std::size_t>(phrases_.size(), INT_MAX));
+  if (phrases.empty() || !engine_ || length <= 0) return text;
+  const int count = static_cast<int>(std::min<std::size_t>(phrases.size(), INT_MAX));
   const auto limit = static_cast<unsigned long long>(length);
   for (int misses = 0; misses < kMaxMisses;) {
-    const std::wstring& phrase = phrases_[static_cast<std::size_t>(engine_->random.Next(count))];
+    const std::wstring& phrase = phrases[static_cast<std::size_t>(engine_->random.Next(count))];
     // The separating blank is not counted: with at least one character to spare it always fits.
     if (text.size() + phrase.size() < limit) {
       if (!text.empty()) text += L' ';
@@ -49,18 +51,26 @@ std::wstring TextPhrases::MakeText(long long length, const std::wstring& source)
   return text;
 }
 
-void TextPhrases::Load(const std::wstring& source) {
-  if (std::find(triedSources_.begin(), triedSources_.end(), source) != triedSources_.end()) return;
-  triedSources_.push_back(source);
-  const std::wstring path = PathMacros(source);
-  if (!path.empty() && platform::FileExists(path)) {
-    LoadFile(path);
-  } else {
-    LoadFromLibrary(source);
-  }
+std::size_t TextPhrases::PhraseCount(const std::wstring& source) const {
+  const auto found = phrases_.find(source);
+  return found == phrases_.end() ? 0 : found->second.size();
 }
 
-bool TextPhrases::LoadFile(const std::wstring& path) {
+const std::vector<std::wstring>& TextPhrases::PhrasesOf(const std::wstring& source) {
+  if (const auto found = phrases_.find(source); found != phrases_.end()) return found->second;
+  // A source that comes from a nested value may differ at every call; the sources read are not
+  // kept without end.
+  if (phrases_.size() >= kMaxSources) phrases_.clear();
+  std::vector<std::wstring>& phrases = phrases_[source];
+  const std::wstring path = PathMacros(source);
+  if (!path.empty() && platform::FileExists(path))
+    LoadFile(path, &phrases);
+  else
+    LoadFromLibrary(source, &phrases);
+  return phrases;
+}
+
+bool TextPhrases::LoadFile(const std::wstring& path, std::vector<std::wstring>* phrases) {
   // Phrase lists are small; a file this large is not one (and may not even end).
   std::error_code error;
   const auto size = std::filesystem::file_size(platform::NativePath(path), error);
@@ -70,22 +80,23 @@ bool TextPhrases::LoadFile(const std::wstring& path) {
   // Empty phrases are left out: they would add nothing to a text and never count as a miss.
   for (const std::wstring& line : platform::Split(content, L'\n')) {
     std::wstring phrase = platform::Trim(line, L" \t\r\n");
-    if (!phrase.empty()) phrases_.push_back(std::move(phrase));
+    if (!phrase.empty()) phrases->push_back(std::move(phrase));
   }
-  return !phrases_.empty();
+  return !phrases->empty();
 }
 
-bool TextPhrases::LoadFromLibrary(const std::wstring& language) {
+bool TextPhrases::LoadFromLibrary(const std::wstring& language,
+                                  std::vector<std::wstring>* phrases) {
   if (!engine_ || engine_->LibraryPath().empty()) return false;
   const std::wstring filter =
       language.empty() ? std::wstring() : L"Language=" + SqlStringLiteral(language);
-  std::vector<std::wstring> phrases;
-  if (ReadLibraryPhrases(filter, &phrases) != 0) return false;
-  for (std::wstring& phrase : phrases) {
+  std::vector<std::wstring> read;
+  if (ReadLibraryPhrases(filter, &read) != 0) return false;
+  for (std::wstring& phrase : read) {
     phrase = platform::Trim(phrase, L" \t\r\n");
-    if (!phrase.empty()) phrases_.push_back(std::move(phrase));
+    if (!phrase.empty()) phrases->push_back(std::move(phrase));
   }
-  return !phrases_.empty();
+  return !phrases->empty();
 }
 
 int TextPhrases::ReadLibraryPhrases(const std::wstring& filter,

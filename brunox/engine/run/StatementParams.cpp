@@ -32,6 +32,8 @@ std::vector<std::wstring> BrunoxRunner::GenerateValues(ThreadInfo* record, Proje
   }
 
   std::vector<std::wstring> values(params.size());
+  // Each execution is a row of its own: ?1 never reads the value ?2 had in the one before.
+  engine.StartRow();
   for (size_t i = 0; i < params.size(); ++i) {
     DGValue value;
     if (!engine.Value(static_cast<int>(i), params[i].PropTempl, &value, nullptr)) {

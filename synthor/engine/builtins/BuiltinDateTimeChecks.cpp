@@ -44,7 +44,13 @@ bool IsTimeMask(const std::wstring& mask) {
 // Year 0 is a leap year of the calendar, which is what an unknown year needs.
 int RealDaysInMonth(int month, int year) { return civil_calendar::DaysInMonth(month, year); }
 
-DateReading ReadDate(const std::wstring& text, const std::wstring& mask) {
+std::wstring InMaskLayout(const std::wstring& text, const std::wstring& mask) {
+  std::wstring laidOut;
+  return MaskStatic::ToMaskLayout(text, mask, &laidOut) ? laidOut : text;
+}
+
+DateReading ReadDate(const std::wstring& given, const std::wstring& mask) {
+  const std::wstring text = InMaskLayout(given, mask);
   DateReading r;
   if (text.size() != mask.size()) {
     r.problem = DateProblem::Length;
@@ -80,7 +86,8 @@ DateReading ReadDate(const std::wstring& text, const std::wstring& mask) {
   return r;
 }
 
-bool ReadTime(const std::wstring& text, const std::wstring& mask, TimeReading* reading) {
+bool ReadTime(const std::wstring& given, const std::wstring& mask, TimeReading* reading) {
+  const std::wstring text = InMaskLayout(given, mask);
   const std::wstring minuteToken = Has(mask, L"mm") ? L"mm" : L"MM";
   if (Has(mask, L"HH") && !DigitsAt(text, mask.find(L"HH"), 2)) return false;
   if (Has(mask, minuteToken.c_str()) && !DigitsAt(text, mask.find(minuteToken), 2)) return false;

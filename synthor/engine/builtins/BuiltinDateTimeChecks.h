@@ -26,7 +26,11 @@ struct DateReading {
   bool hasDay = false, hasMonth = false, hasYear = false;
 };
 
-// Reads a date written in `mask`. The day must exist in its month (leap years included); the
+// `text` in the layout of `mask` (MaskStatic::ToMaskLayout: a two-digit field written with one
+// digit is widened), or `text` itself when it cannot be laid out so.
+std::wstring InMaskLayout(const std::wstring& text, const std::wstring& mask);
+
+// Reads a date written in `mask` (its two-digit fields may have one digit). The day must exist in its month (leap years included); the
 // month is only required to be at least 1, the callers decide what a larger one means.
 DateReading ReadDate(const std::wstring& text, const std::wstring& mask);
 
@@ -38,7 +42,7 @@ struct TimeReading {
   int hour = 0, minute = 0, second = 0, millisecond = 0;
 };
 
-// Reads a time written in `mask`: every field the mask names must hold digits, with an hour up
+// Reads a time written in `mask` (its two-digit fields may have one digit): every field the mask names must hold digits, with an hour up
 // to 23 and a minute and second up to 59. False when it does not.
 bool ReadTime(const std::wstring& text, const std::wstring& mask, TimeReading* reading);
 

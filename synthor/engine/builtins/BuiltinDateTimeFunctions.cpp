@@ -170,6 +170,7 @@ int Date(const FunctionCall& call) {
     call.engine->MarkDependent();
     return 1;
   }
+  item->text = InMaskLayout(constant, mask);
   const DateReading r = ReadDate(constant, mask);
   const bool valid = IsDateMask(mask) && r.problem == DateProblem::None &&
                      (!r.hasMonth || r.month <= 12) &&
@@ -188,6 +189,7 @@ int Time(const FunctionCall& call) {
   item->SetMask(mask);
   item->text = constant;
   if (constant.size() >= 2 && !IsNestedBound(constant)) {
+    item->text = InMaskLayout(constant, mask);
     if (!ReadTime(constant, mask, nullptr))
       return Fail(call, kTimeConstant,
                   platform::Format(kTimeConstantText, PatternExcerpt(constant).c_str(),

@@ -23,6 +23,7 @@ using namespace builtin_errors;
 namespace {
 
 constexpr int kMaxDecimals = 10;
+constexpr int kMostCutDigits = -18;
 
 int RInt(const FunctionCall& call) {
   auto item = std::make_unique<CompiledItemInt>(call.engine);
@@ -56,7 +57,9 @@ int RFloat(const FunctionCall& call) {
   auto item = std::make_unique<CompiledItemDouble>(call.engine);
   item->minText = Arg(call, 0, L"0");
   item->maxText = Arg(call, 1, L"1000000");
-  item->decimals = std::clamp(platform::ToInt(Arg(call, 2, L"2")), 0, kMaxDecimals);
+  // -k decimals cut the whole part down to a multiple of 10 to the power k.
+  item->decimals =
+      std::clamp(platform::ToInt(Arg(call, 2, L"2")), kMostCutDigits, kMaxDecimals);
   std::wstring format = Arg(call, 3, L"%f");
   if (format.size() < 2) format = L"%f";
   std::wstring why;

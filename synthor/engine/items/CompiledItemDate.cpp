@@ -8,6 +8,9 @@
 #include "synthor/engine/MaskStatic.h"
 #include "synthor/engine/MaskWriter.h"
 #include "synthor/engine/MonthNames.h"
+#include "synthor/engine/PatternExcerpt.h"
+#include "synthor/engine/builtins/BuiltinDateTimeChecks.h"
+#include "synthor/engine/builtins/BuiltinErrors.h"
 
 namespace {
 
@@ -26,6 +29,19 @@ long long BoundDay(int year, int month, int day, bool latest) {
   if (day < 1) day = latest ? days : 1;
   if (day > days) day = days;
   return civil_calendar::DaysFromCivil(year, month, day);
+}
+
+// A bound made by a nested pattern, read as a constant bound is: a text that is no date in the
+// mask fails the value (the error names it) instead of being read as whatever its digits say.
+bool ReadMadeBound(const std::wstring& text, const std::wstring& mask, int code,
+                   const wchar_t* errorText, DSynthor* eng, int* day, int* month, int* year) {
+  if (datetime_checks::ReadDate(text, mask).problem != datetime_checks::DateProblem::None) {
+    eng->SetError(code, platform::Format(errorText, PatternExcerpt(text).c_str(),
+                                         PatternExcerpt(mask).c_str()));
+    return false;
+  }
+  MaskStatic::ScanDate(datetime_checks::InMaskLayout(text, mask), mask, day, month, year);
+  return true;
 }
 
 }  // namespace
@@ -79,8 +95,11 @@ int CompiledItemDate::RandomDate(DGValue* out, DSynthor* eng) {
   if (!constantBounds) {
     std::wstring low, high;
     if (!ResolveBound(minText, eng, &low) || !ResolveBound(maxText, eng, &high)) return 0;
-    MaskStatic::ScanDate(low, format, &minDay, &minMonth, &minYear);
-    MaskStatic::ScanDate(high, format, &maxDay, &maxMonth, &maxYear);
+    if (!ReadMadeBound(low, format, builtin_errors::kFromDateLength,
+                       builtin_errors::kFromDateLengthText, eng, &minDay, &minMonth, &minYear) ||
+        !ReadMadeBound(high, format, builtin_errors::kToDateLength,
+                       builtin_errors::kToDateLengthText, eng, &maxDay, &maxMonth, &maxYear))
+      return 0;
   }
   // Every day of the calendar from the lower to the upper bound, both included, is equally
   // likely; bounds in the wrong order give the lower one.

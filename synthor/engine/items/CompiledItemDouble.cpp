@@ -46,6 +46,22 @@ double WideEven(DGRandom& random, double low, double high, int decimals) {
   return std::min(v, high);
 }
 
+// An even draw among the multiples of `unit` (10 to the power k for k cut digits) between the
+// bounds; false when none lies between them.
+bool EvenMultiple(DGRandom& random, double low, double high, double unit, double* value) {
+  const double first = std::ceil(low / unit);
+  const double last = std::floor(high / unit);
+  if (!(first <= last)) return false;
+  constexpr double kWholeLimit = 9.0e18;
+  double m;
+  if (last - first < kWholeLimit)
+    m = first + static_cast<double>(random.Next64(static_cast<int64_t>(last - first) + 1));
+  else
+    m = std::clamp(std::floor(WideEven(random, low, high, 0) / unit), first, last);
+  *value = m * unit;
+  return true;
+}
+
 }  // namespace
 
 int CompiledItemDouble::Value(DGValue* out, DSynthor* caller, QuoteOptions*) {
@@ -65,6 +81,13 @@ int CompiledItemDouble::Value(DGValue* out, DSynthor* caller, QuoteOptions*) {
     v = eng->random.NextNormal((low + high) / 2, deviation);
   } else if (distribution == kLinear) {
     v = eng->random.NextLinear(low, high - low);
+  } else if (decimals < 0) {
+    const double unit = std::pow(10.0, -decimals);
+    if (!EvenMultiple(eng->random, low, high, unit, &v)) {
+      eng->SetError(kNoMultiple, platform::Format(kNoMultipleText, platform::FormatFixed(unit, 0).c_str(),
+                                                  minText.c_str(), maxText.c_str()));
+      return 0;
+    }
   } else if (NeedsWideDraw(low, high, decimals)) {
     v = WideEven(eng->random, low, high, decimals);
   } else {

@@ -9,6 +9,9 @@
 #include "synthor/engine/DSynthor.h"
 #include "synthor/engine/MaskStatic.h"
 #include "synthor/engine/MaskWriter.h"
+#include "synthor/engine/PatternExcerpt.h"
+#include "synthor/engine/builtins/BuiltinDateTimeChecks.h"
+#include "synthor/engine/builtins/BuiltinErrors.h"
 
 namespace {
 
@@ -61,8 +64,28 @@ int CompiledItemTime::RandomTime(DGValue* out, DSynthor* eng) {
   if (!constantBounds) {
     std::wstring low, high;
     if (!ResolveBound(minText, eng, &low) || !ResolveBound(maxText, eng, &high)) return 0;
-    MaskStatic::ScanTime(low, format, &minHour, &minMinute, &minSecond, &minMillisecond);
-    MaskStatic::ScanTime(high, format, &maxHour, &maxMinute, &maxSecond, &maxMillisecond);
+    // Made bounds are read as constant ones are: a text that is no time in the mask fails.
+    datetime_checks::TimeReading from, to;
+    if (!datetime_checks::ReadTime(low, format, &from)) {
+      eng->SetError(builtin_errors::kFromTime,
+                    platform::Format(builtin_errors::kFromTimeText, PatternExcerpt(low).c_str(),
+                                     PatternExcerpt(format).c_str()));
+      return 0;
+    }
+    if (!datetime_checks::ReadTime(high, format, &to)) {
+      eng->SetError(builtin_errors::kToTime,
+                    platform::Format(builtin_errors::kToTimeText, PatternExcerpt(high).c_str(),
+                                     PatternExcerpt(format).c_str()));
+      return 0;
+    }
+    minHour = from.hour;
+    minMinute = from.minute;
+    minSecond = from.second;
+    minMillisecond = from.millisecond;
+    maxHour = to.hour;
+    maxMinute = to.minute;
+    maxSecond = to.second;
+    maxMillisecond = to.millisecond;
   }
   // Every instant from the lower to the upper bound, both included, is equally likely, counted in
   // the finest unit the mask writes (so "HH:mm" draws whole minutes); bounds in the wrong order

@@ -293,6 +293,36 @@ TEST_P(DateTimeConstants, RenderAsWrittenWithTheirFormat) {
 INSTANTIATE_TEST_SUITE_P(DateAndTime, DateTimeConstants, ::testing::ValuesIn(kConstants),
                          testsupport::NameBy<&ConstantCase::pattern>());
 
+TEST_F(EngineFixture, DatesAndTimesWithOneDigitFieldsAreReadInTheirMask) {
+  const struct {
+    const wchar_t* pattern;
+    const wchar_t* value;
+  } read[] = {
+      {L"$date(1.2.2024)", L"01.02.2024"},
+      {L"$date(2024-3-9,YYYY-MM-DD)", L"2024-03-09"},
+      {L"$time(9:5:0)", L"09:05:00"},
+      {L"$time(7:30,HH:mm)", L"07:30"},
+      {L"$rdate(DD.MM.YYYY,1.6.2000,1.6.2000)", L"01.06.2000"},
+      {L"$rtime(HH:MM:SS,9:5:0,9:5:0)", L"09:05:00"},
+  };
+  for (const auto& c : read) EXPECT_EQ(Render(c.pattern), c.value) << platform::ToUtf8(c.pattern);
+  // A field left out is no date or time: refused, naming what was given.
+  EXPECT_EQ(RenderError(L"$time(9:5)"), 303);
+  EXPECT_NE(engine.Error().find(L"'9:5'"), std::wstring::npos) << platform::ToUtf8(engine.Error());
+  EXPECT_EQ(RenderError(L"$date(1.2.24)"), 304);
+  EXPECT_EQ(RenderError(L"$rtime(HH:MM:SS,9:5,10:00:00)"), RenderError(L"$rtime(HH:MM:SS,x,10:00:00)"));
+}
+
+TEST_F(EngineFixture, MadeBoundsThatAreNoDateOrTimeFailTheValue) {
+  EXPECT_EQ(RenderError(L"$rdate(DD.MM.YYYY,$const(soon),31.12.2000)"), 200);
+  EXPECT_EQ(engine.Error(), L"'From' date 'soon' does not correspond to format 'DD.MM.YYYY'");
+  EXPECT_EQ(RenderError(L"$rdate(DD.MM.YYYY,01.01.2000,$const(2000-12-31))"), 201);
+  EXPECT_EQ(RenderError(L"$rtime(HH:MM:SS,10:00:00,$const(later))"), 301);
+  EXPECT_EQ(engine.Error(), L"'To' time 'later' does not correspond to format 'HH:MM:SS'");
+  EXPECT_EQ(Render(L"$rdate(DD.MM.YYYY,$const(1.6.2000),$const(1.6.2000))"), L"01.06.2000");
+  EXPECT_EQ(Render(L"$rtime(HH:MM:SS,$const(9:5:0),$const(9:5:0))"), L"09:05:00");
+}
+
 TEST_F(EngineFixture, DateConstantsMayBeMadeForEachValue) {
   for (int i = 0; i < 200; ++i) {
     Day d;

@@ -69,9 +69,12 @@ const Shape kShapes[] = {
     {L"$rfloat(0,10,2,%.4f)", "([0-9]|10)\\.[0-9]{2}00"},
     {L"$rfloat(1,2,2,%e)", "[12]\\.[0-9]{6}e\\+00"},
     {L"$rfloat(1,2,1,%g)", "[12](\\.[0-9])?"},
-    // Decimals are clamped to 0..10.
+    // Decimals are clamped to 10; -k decimals give multiples of 10 to the power k.
     {L"$rfloat(0,1,50,%.12f)", "[01]\\.[0-9]{10}00"},
-    {L"$rfloat(0,5,-3,%.2f)", "[0-5]\\.00"},
+    {L"$rfloat(0,5,-3,%.2f)", "0\\.00"},
+    {L"$rfloat(0,100000,-3,%.0f)", "0|[1-9][0-9]?000|100000"},
+    {L"$rfloat(-5500,-1200,-3,%.0f)", "-[2-5]000"},
+    {L"$rfloat(123,987654321,-8,%.0f)", "[1-9]00000000"},
     {L"$rstring(3,3)", ".{3}"},
     {L"$rstring(2,6,0,0)", "[a-z]{2,6}"},
     {L"$rstring(4,4,100,0)", "[A-Z]{4}"},
@@ -144,6 +147,11 @@ TEST_P(DrawnNumbers, StayWithinTheirBounds) {
 
 INSTANTIATE_TEST_SUITE_P(Numbers, DrawnNumbers, ::testing::ValuesIn(kNumberRanges),
                          testsupport::NameBy<&NumberRange::pattern>());
+
+TEST_F(EngineFixture, RFloatWithNoMultipleBetweenItsBoundsFails) {
+  EXPECT_EQ(RenderError(L"$rfloat(150,900,-3)"), 118);
+  EXPECT_EQ(engine.Error(), L"$RFloat: no multiple of 1000 lies between 150 and 900.");
+}
 
 TEST_F(EngineFixture, RandomStringsTellAboutTheirCommas) {
   QuoteOptions quotes;

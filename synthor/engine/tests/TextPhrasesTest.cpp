@@ -68,7 +68,7 @@ TEST_F(PhraseFiles, InEveryEncodingGiveTheSamePhrases) {
   for (const std::wstring& path : {utf8, utf16, utf16be}) {
     TextPhrases phrases(&engine);
     EXPECT_EQ(DrawnWords(phrases, path), all) << platform::ToUtf8(path);
-    EXPECT_EQ(phrases.PhraseCount(), kWords.size());
+    EXPECT_EQ(phrases.PhraseCount(path), kWords.size());
   }
 }
 
@@ -99,22 +99,31 @@ TEST_F(PhraseFiles, OfBlankLinesGiveEmptyTexts) {
   ASSERT_TRUE(platform::WriteTextFileUtf8(path, L"\n\r\n   \n\t\n\n"));
   TextPhrases phrases(&engine);
   EXPECT_EQ(phrases.MakeText(100, path), L"");
-  EXPECT_EQ(phrases.PhraseCount(), 0u);
+  EXPECT_EQ(phrases.PhraseCount(path), 0u);
   EXPECT_EQ(Render(L"$text(100," + path + L")"), L"");
 }
 
-TEST_F(PhraseFiles, AreLoadedOnceFromTheFirstSourceThatHasAny) {
+TEST_F(PhraseFiles, EachSourceKeepsItsOwnPhrasesReadOnce) {
   const std::wstring first = testsupport::NewScratchPath(L"first.txt");
   const std::wstring second = testsupport::NewScratchPath(L"second.txt");
   ASSERT_TRUE(platform::WriteTextFileUtf8(first, L"one\ntwo\n"));
   ASSERT_TRUE(platform::WriteTextFileUtf8(second, L"three\nfour\n"));
   TextPhrases phrases(&engine);
-  // No such file and no value library: nothing yet, and the next source is still tried.
+  // No such file and no value library: nothing, and the other sources are still read.
   EXPECT_EQ(phrases.MakeText(50, testsupport::NewScratchPath(L"missing.txt")), L"");
   EXPECT_EQ(phrases.MakeText(50, L"EN"), L"");
+  for (int i = 0; i < 20; ++i) {
+    const std::wstring one = phrases.MakeText(50, first);
+    const std::wstring other = phrases.MakeText(50, second);
+    EXPECT_FALSE(one.empty());
+    EXPECT_TRUE(MadeOf(one, {L"one", L"two"})) << platform::ToUtf8(one);
+    EXPECT_TRUE(MadeOf(other, {L"three", L"four"})) << platform::ToUtf8(other);
+  }
+  EXPECT_EQ(phrases.PhraseCount(first), 2u);
+  EXPECT_EQ(phrases.PhraseCount(second), 2u);
+  // Read once: a file changed later is not read again.
+  ASSERT_TRUE(platform::WriteTextFileUtf8(first, L"five\n"));
   EXPECT_TRUE(MadeOf(phrases.MakeText(50, first), {L"one", L"two"}));
-  EXPECT_TRUE(MadeOf(phrases.MakeText(50, second), {L"one", L"two"}));
-  EXPECT_EQ(phrases.PhraseCount(), 2u);
 }
 
 TEST_F(PhraseFiles, NamesMayHoldPathMacros) {
@@ -140,10 +149,8 @@ TEST_F(PhraseFiles, ThroughThePattern) {
     ASSERT_EQ(text.back(), L'x');
     ASSERT_TRUE(MadeOf(text.substr(0, text.size() - 1), kWords)) << platform::ToUtf8(text);
   }
-  // The engine keeps the first source that gave phrases for every `$text` that follows.
-  const std::wstring shared = Render(L"$text(50,DE)");
-  EXPECT_FALSE(shared.empty());
-  EXPECT_TRUE(MadeOf(shared, kWords)) << platform::ToUtf8(shared);
+  // Each source keeps its own phrases: the file's never stand in for a language that has none.
+  EXPECT_EQ(Render(L"$text(50,DE)"), L"");
 }
 
 TEST_F(PhraseFiles, StayWithinTheValueLimit) {

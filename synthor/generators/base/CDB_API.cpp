@@ -354,10 +354,13 @@ std::wstring CDB_API::QuoteTable(const std::wstring& name) const {
 
 namespace {
 
-// An Excel sheet or column as the workbook providers name them: `Sheet1$`, `A`.
-std::wstring ExcelName(const std::wstring& name, const wchar_t* suffix) {
+// An Excel sheet or column as the workbook providers name them: `Sheet1$`, `A`. A sheet may be
+// given in that form already (Sheet1$) or by its plain name (Sheet1).
+std::wstring ExcelName(const std::wstring& name, const std::wstring& suffix) {
   if (!name.empty() && name[0] == L'`') return name;
-  return CDB_API::QuoteName(name + suffix, L'`', L'`');
+  const bool suffixed = !suffix.empty() && name.size() > suffix.size() &&
+                        name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+  return CDB_API::QuoteName(suffixed ? name : name + suffix, L'`', L'`');
 }
 
 }  // namespace

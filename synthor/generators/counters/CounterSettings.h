@@ -45,11 +45,19 @@ struct CounterErrors {
   const wchar_t* borderCallText;
   int reuseCall;
   const wchar_t* reuseCallText;
+  const wchar_t* stepNumberText;  // %ls: the parameter as given; code stepCall
 };
 
 struct IntegerCounter {
   using Number = int64_t;
   static Number Parse(const std::wstring& text) { return platform::ToInt64(text); }
+  // The whole text is one number (blanks around it aside).
+  static bool ParseWhole(const std::wstring& text, Number* number) {
+    long long value = 0;
+    if (!platform::ParseInt64(text, value)) return false;
+    *number = value;
+    return true;
+  }
   static int64_t ParseReuse(const std::wstring& text) { return platform::ToInt64(text); }
   // The border when its "$" call fails at a restart.
   static constexpr Number kBorderWhenCallFails = 1;
@@ -71,6 +79,9 @@ struct IntegerCounter {
 struct FloatCounter {
   using Number = double;
   static Number Parse(const std::wstring& text) { return platform::ToDouble(text); }
+  static bool ParseWhole(const std::wstring& text, Number* number) {
+    return platform::ParseDouble(text, *number);
+  }
   static int64_t ParseReuse(const std::wstring& text) { return platform::ToInt(text); }
   static constexpr Number kBorderWhenCallFails = 0.0;
   static bool Usable(const std::wstring& f) {
@@ -98,9 +109,16 @@ void ReadCounterSettings(const std::vector<std::wstring>* params, DSynthor* engi
   const std::size_t shift = table ? 1 : 0;
 
   const std::wstring& stepText = Param(params, 1 + shift);
-  if (!stepText.empty())
-    settings->step =
-        Kind::Parse(Resolve(engine, stepText, errors.stepCall, errors.stepCallText, error));
+  if (!stepText.empty()) {
+    ConstructionError stepError;
+    const std::wstring step =
+        Resolve(engine, stepText, errors.stepCall, errors.stepCallText, &stepError);
+    // A step that is no number would count by 0 (or by whatever its first digits say) in silence.
+    if (stepError.code != 0)
+      *error = stepError;
+    else if (!Kind::ParseWhole(step, &settings->step))
+      error->Set(errors.stepCall, platform::Format(errors.stepNumberText, stepText.c_str()));
+  }
 
   if (first.empty()) {
     settings->start = 1;

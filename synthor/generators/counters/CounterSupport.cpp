@@ -1,5 +1,7 @@
 #include "synthor/generators/counters/CounterSupport.h"
 
+#include <climits>
+
 #include "kavra/CDB.h"
 #include "platform/Text.h"
 #include "synthor/engine/DGValue.h"
@@ -62,11 +64,10 @@ bool ColumnMax(CDB_API* connection, const std::wstring& table, const std::wstrin
 }
 
 bool ReadStartText(DSynthor* engine, CDB_API* connection, const std::vector<std::wstring>* params,
-                   const std::wstring& mask, const std::wstring& fallback, std::wstring* startText,
-                   ConstructionError* error, int fromCall, const wchar_t* fromCallText,
-                   int lastValue, const wchar_t* lastValueText) {
+                   std::wstring* startText, ConstructionError* error, int fromCall,
+                   const wchar_t* fromCallText, int lastValue, const wchar_t* lastValueText) {
   const std::wstring& from = Param(params, 1);
-  *startText = from.size() == mask.size() ? from : fallback;
+  *startText = from;
   if (!from.empty() && from[0] == L'$') {
     std::wstring why;
     if (!Evaluate(engine, from, startText, &why))
@@ -83,12 +84,26 @@ bool ReadStartText(DSynthor* engine, CDB_API* connection, const std::vector<std:
   return true;
 }
 
+bool ReadIntStep(const std::wstring& text, int* step) {
+  long long value = 0;
+  if (!platform::ParseInt64(text, value) || value < INT_MIN || value > INT_MAX) return false;
+  *step = static_cast<int>(value);
+  return true;
+}
+
 void ReadStepParams(DSynthor* engine, const std::vector<std::wstring>* params, std::size_t shift,
-                    int stepCall, const wchar_t* stepCallText, int* step, wchar_t* unit,
-                    std::wstring* border, Reuse* reuse, ConstructionError* error) {
+                    int stepCall, const wchar_t* stepCallText, const wchar_t* stepNumberText,
+                    int* step, wchar_t* unit, std::wstring* border, Reuse* reuse,
+                    ConstructionError* error) {
   const std::wstring& stepText = Param(params, 2 + shift);
-  if (!stepText.empty())
-    *step = platform::ToInt(Resolve(engine, stepText, stepCall, stepCallText, error));
+  if (!stepText.empty()) {
+    ConstructionError stepError;
+    const std::wstring value = Resolve(engine, stepText, stepCall, stepCallText, &stepError);
+    if (stepError.code != 0)
+      *error = stepError;
+    else if (!ReadIntStep(value, step))
+      error->Set(stepCall, platform::Format(stepNumberText, stepText.c_str()));
+  }
   const std::wstring& unitText = Param(params, 3 + shift);
   if (!unitText.empty()) *unit = unitText[0];
   *border = Param(params, 4 + shift);

@@ -47,25 +47,30 @@ SYNTHOR_API std::wstring QuoteIdentifier(const CDB& db, const std::wstring& name
 bool ColumnMax(CDB_API* connection, const std::wstring& table, const std::wstring& column,
                std::wstring* value, std::wstring* why);
 
-// The start text of $incdate and $inctime from parameter 1 (`from`): the parameter itself when it
-// has the mask's length, else `fallback`; its value when it begins with "$" (failure: `fromCall`
-// and `fromCallText`); or, when it names a table (it starts with neither "$" nor a digit), the
-// largest value of the column in parameter 2 (failure: `lastValue` and `lastValueText`). Returns
-// true in the table form, whose later parameters sit one place further on.
+// The start text of $incdate and $inctime from parameter 1 (`from`): the parameter itself (empty
+// when not given: the counter's own default); its value when it begins with "$" (failure:
+// `fromCall` and `fromCallText`); or, when it names a table (it starts with neither "$" nor a
+// digit), the largest value of the column in parameter 2 (failure: `lastValue` and
+// `lastValueText`). The counter reads the text by its mask. Returns true in the table form, whose
+// later parameters sit one place further on.
 bool ReadStartText(DSynthor* engine, CDB_API* connection, const std::vector<std::wstring>* params,
-                   const std::wstring& mask, const std::wstring& fallback, std::wstring* startText,
-                   ConstructionError* error, int fromCall, const wchar_t* fromCallText,
-                   int lastValue, const wchar_t* lastValueText);
+                   std::wstring* startText, ConstructionError* error, int fromCall,
+                   const wchar_t* fromCallText, int lastValue, const wchar_t* lastValueText);
 
 struct Reuse;
 
+// A step text read as a whole number of int range; false when it is anything else.
+bool ReadIntStep(const std::wstring& text, int* step);
+
 // The parameters of $incdate and $inctime after their start, `shift` places further on in the
 // table form: the step (its value when it begins with "$"; failure: `stepCall` and
-// `stepCallText`), the unit (its first character), the border text (each counter reads it by its
-// own mask) and the reuse count. An empty parameter leaves what its output holds.
+// `stepCallText`; a step that is no whole number: `stepCall` and `stepNumberText`, %ls the
+// parameter), the unit (its first character), the border text (each counter reads it by its own
+// mask) and the reuse count. An empty parameter leaves what its output holds.
 void ReadStepParams(DSynthor* engine, const std::vector<std::wstring>* params, std::size_t shift,
-                    int stepCall, const wchar_t* stepCallText, int* step, wchar_t* unit,
-                    std::wstring* border, Reuse* reuse, ConstructionError* error);
+                    int stepCall, const wchar_t* stepCallText, const wchar_t* stepNumberText,
+                    int* step, wchar_t* unit, std::wstring* border, Reuse* reuse,
+                    ConstructionError* error);
 
 // Hands out each value `count` times. A fresh or reset counter is at the end of a round, so the
 // first call asks for a new value.

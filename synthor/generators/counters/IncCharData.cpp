@@ -5,11 +5,26 @@
 
 #include "platform/Text.h"
 #include "synthor/generators/counters/CounterFactories.h"
+#include "synthor/generators/counters/CounterSupport.h"
 
-IncCharData::IncCharData(const std::vector<std::wstring>* params, std::wstring*, int*) {
+namespace {
+
+constexpr int kStepNumber = 3160;
+constexpr const wchar_t* kStepNumberText = L"IncChar: the step '%ls' is not a whole number.";
+
+}  // namespace
+
+IncCharData::IncCharData(const std::vector<std::wstring>* params, std::wstring* errorText,
+                         int* errorCode) {
   if (!Param(params, 0).empty()) first_ = Param(params, 0)[0];
   if (!Param(params, 1).empty()) lastChar_ = Param(params, 1)[0];
-  step_ = platform::ToInt(Param(params, 2));
+  const std::wstring& stepText = Param(params, 2);
+  step_ = 0;
+  if (!stepText.empty() && !counters::ReadIntStep(stepText, &step_)) {
+    ReportConstructionError(errorText, errorCode, kStepNumber,
+                            platform::Format(kStepNumberText, stepText.c_str()));
+    return;
+  }
   if (step_ == 0) step_ = 1;
   if (!Param(params, 3).empty()) reuse_.Set(platform::ToInt(Param(params, 3)));
   if (step_ > 0 && lastChar_ < first_) lastChar_ = first_;

@@ -1,11 +1,13 @@
 #include "synthor/generators/counters/IncDateData.h"
 
+#include <climits>
 #include <cstdint>
 #include <new>
 
 #include "platform/Text.h"
 #include "synthor/engine/DSynthor.h"
 #include "synthor/engine/MaskStatic.h"
+#include "synthor/engine/builtins/BuiltinDateTimeChecks.h"
 #include "synthor/engine/MonthNames.h"
 #include "synthor/generators/counters/CounterFactories.h"
 
@@ -16,10 +18,16 @@ constexpr const wchar_t* kUnitText =
     L"IncDate: wrong step size: 'D','M','Y','H','m' or 'S' expected";
 constexpr int kStepCall = 3101;
 constexpr const wchar_t* kStepCallText = L"IncDate: incorrect call '%ls' for Step (%ls)";
+constexpr const wchar_t* kStepNumberText = L"IncDate: the step '%ls' is not a whole number.";
 constexpr int kFromCall = 3102;
 constexpr const wchar_t* kFromCallText = L"IncDate: incorrect call '%ls' for From value (%ls)";
 constexpr int kLastValue = 3103;
 constexpr const wchar_t* kLastValueText = L"IncDate: could not calculate last value [%ls]";
+constexpr const wchar_t* kLastValueUnreadable = L"the value '%ls' does not follow the mask '%ls'";
+constexpr const wchar_t* kStartText = L"IncDate: the start '%ls' does not follow the mask '%ls'.";
+constexpr int kBorder = 3104;
+constexpr const wchar_t* kBorderText =
+    L"IncDate: the border '%ls' does not follow the mask '%ls'.";
 
 constexpr int64_t kFirstYear = 1;
 constexpr int64_t kLastYear = 9999;
@@ -78,14 +86,6 @@ bool Normalise(IncDateData::Fields* f) {
   return Normalise(f, f->year, f->month, f->day, f->hour, f->minute, f->second);
 }
 
-// The start when no usable from value is given: the mask with the epoch in it.
-std::wstring EpochText(const std::wstring& mask) {
-  std::wstring t = platform::ReplaceAll(mask, L"YYYY", L"1970");
-  for (const wchar_t* token : {L"DD", L"MM"}) t = platform::ReplaceAll(t, token, L"01");
-  for (const wchar_t* token : {L"HH", L"mm", L"SS"}) t = platform::ReplaceAll(t, token, L"00");
-  return t;
-}
-
 bool Has(const std::wstring& text, const wchar_t* token) {
   return text.find(token) != std::wstring::npos;
 }
@@ -102,15 +102,35 @@ IncDateData::IncDateData(const std::vector<std::wstring>* params, DSynthor* engi
 
   std::wstring startText;
   const bool table =
-      counters::ReadStartText(engine, conn, params, mask_, EpochText(mask_), &startText, &error,
-                              kFromCall, kFromCallText, kLastValue, kLastValueText);
+      counters::ReadStartText(engine, conn, params, &startText, &error, kFromCall, kFromCallText,
+                              kLastValue, kLastValueText);
   std::wstring borderText;
-  counters::ReadStepParams(engine, params, table ? 1 : 0, kStepCall, kStepCallText, &step_, &unit_,
-                           &borderText, &reuse_, &error);
-  if (!borderText.empty())
-    MaskStatic::ScanDate(borderText, mask_, &borderDay_, &borderMonth_, &borderYear_);
+  counters::ReadStepParams(engine, params, table ? 1 : 0, kStepCall, kStepCallText, kStepNumberText,
+                           &step_, &unit_, &borderText, &reuse_, &error);
+  if (!borderText.empty()) {
+    Fields border;
+    if (ReadFields(borderText, &border, nullptr)) {
+      borderYear_ = border.year;
+      borderMonth_ = border.month;
+      borderDay_ = border.day;
+    } else {
+      error.Set(kBorder, platform::Format(kBorderText, borderText.c_str(), mask_.c_str()));
+    }
+  }
 
-  ReadStart(startText);
+  fourDigitYear_ = Has(mask_, L"YYYY") ? 1 : 0;
+  // Without a start the counter starts at the epoch; a start that cannot be read is refused,
+  // never replaced by it.
+  if (!startText.empty() && error.code == 0 && !ReadFields(startText, &start_, &fourDigitYear_)) {
+    if (table)
+      error.Set(kLastValue,
+                platform::Format(kLastValueText,
+                                 platform::Format(kLastValueUnreadable, startText.c_str(),
+                                                  mask_.c_str())
+                                     .c_str()));
+    else
+      error.Set(kFromCall, platform::Format(kStartText, startText.c_str(), mask_.c_str()));
+  }
   if (table && error.code == 0) Step(&start_);
   if (!Has(L"DMYHmS", std::wstring(1, unit_).c_str()) || unit_ == 0) {
     error.Set(kUnit, kUnitText);
@@ -121,29 +141,72 @@ IncDateData::IncDateData(const std::vector<std::wstring>* params, DSynthor* engi
   error.Report(errorText, errorCode);
 }
 
-void IncDateData::ReadStart(const std::wstring& text) {
+bool IncDateData::ReadFields(const std::wstring& given, Fields* out, int* fourDigitYear) const {
+  std::wstring text;
+  if (!MaskStatic::ToMaskLayout(given, mask_, &text)) return false;
   Fields f;
   f.year = f.month = f.day = 0;
+  int longYear = 0;
   const std::size_t blank = mask_.find(L' ');
-  if (!Has(mask_, L"HH")) {
-    fourDigitYear_ = MaskStatic::ScanDate(text, mask_, &f.day, &f.month, &f.year);
-  } else if (blank != std::wstring::npos && blank > 0) {
-    fourDigitYear_ = MaskStatic::ScanDate(platform::Left(text, static_cast<long long>(blank)),
-                                          mask_.substr(0, blank), &f.day, &f.month, &f.year);
-    MaskStatic::ScanTime(platform::Mid(text, static_cast<long long>(blank) + 1),
-                         mask_.substr(blank + 1), &f.hour, &f.minute, &f.second, &f.millisecond);
-  } else {
-    // Date and time run together ("YYYY-MM-DDTHH:mm:SS"): each reader takes its own tokens.
-    fourDigitYear_ = MaskStatic::ScanDate(text, mask_, &f.day, &f.month, &f.year);
-    MaskStatic::ScanTime(text, mask_, &f.hour, &f.minute, &f.second, &f.millisecond);
+  std::wstring dateText = text, dateMask = mask_, timeText = text, timeMask = mask_;
+  if (Has(mask_, L"HH") && blank != std::wstring::npos && blank > 0) {
+    dateText = text.substr(0, blank);
+    dateMask = mask_.substr(0, blank);
+    timeText = text.substr(blank + 1);
+    timeMask = mask_.substr(blank + 1);
+  }
+  // Date and time may also run together ("YYYY-MM-DDTHH:mm:SS"): each reader takes its own
+  // tokens.
+  const datetime_checks::DateReading date = datetime_checks::ReadDate(dateText, dateMask);
+  if (date.problem != datetime_checks::DateProblem::None || date.month > 12) return false;
+  longYear = MaskStatic::ScanDate(dateText, dateMask, &f.day, &f.month, &f.year);
+  if (Has(mask_, L"HH")) {
+    datetime_checks::TimeReading time;
+    if (!datetime_checks::ReadTime(timeText, timeMask, &time)) return false;
+    f.hour = time.hour;
+    f.minute = time.minute;
+    f.second = time.second;
+    f.millisecond = time.millisecond;
   }
   // A mask without a field leaves it unread; the date is still a real one.
   if (f.day < 1) f.day = 1;
   if (f.month < 1) f.month = 1;
   if (f.year < 1) f.year = 1970;
   Fields normal = f;
-  start_ = Normalise(&normal) ? normal : Fields{};
-  start_.millisecond = f.millisecond;
+  if (!Normalise(&normal)) return false;
+  normal.millisecond = f.millisecond;
+  *out = normal;
+  if (fourDigitYear) *fourDigitYear = longYear;
+  return true;
+}
+
+bool IncDateData::PastBorder(const Fields& f) const {
+  return borderYear_ > 0 &&
+         (f.year > borderYear_ || (f.year == borderYear_ && f.month > borderMonth_) ||
+          (f.year == borderYear_ && f.month == borderMonth_ && f.day > borderDay_));
+}
+
+void IncDateData::Advance() {
+  if (unit_ != L'M' && unit_ != L'Y') {
+    Step(&current_);
+    return;
+  }
+  // From the start, not from the last date: a day that February lacks carried into March once,
+  // and the months after it keep the start's day.
+  ++steps_;
+  int64_t months = 0;
+  Fields next = start_;
+  const bool inRange =
+      !__builtin_mul_overflow(steps_, int64_t(step_) * (unit_ == L'Y' ? 12 : 1), &months) &&
+      months < INT64_MAX - 12 &&
+      Normalise(&next, start_.year, start_.month + months, start_.day, start_.hour, start_.minute,
+                start_.second);
+  if (!inRange || PastBorder(next)) {
+    steps_ = 0;
+    next = start_;
+  }
+  next.millisecond = current_.millisecond;
+  current_ = next;
 }
 
 void IncDateData::Step(Fields* f) const {
@@ -172,11 +235,7 @@ void IncDateData::Step(Fields* f) const {
       return;
   }
   const bool inRange = Normalise(f, year, month, day, hour, minute, second);
-  const bool pastBorder =
-      borderYear_ > 0 &&
-      (f->year > borderYear_ || (f->year == borderYear_ && f->month > borderMonth_) ||
-       (f->year == borderYear_ && f->month == borderMonth_ && f->day > borderDay_));
-  if (!inRange || pastBorder) {
+  if (!inRange || PastBorder(*f)) {
     f->year = start_.year;
     f->month = start_.month;
     f->day = start_.day;
@@ -208,12 +267,13 @@ std::wstring IncDateData::Value(std::wstring* format) {
   if (format) *format = mask_;
   if (reuse_.Repeat()) return last_;
   last_ = Render(current_);
-  Step(&current_);
+  Advance();
   return last_;
 }
 
 void IncDateData::Reset() {
   current_ = start_;
+  steps_ = 0;
   reuse_.Restart();
 }
 

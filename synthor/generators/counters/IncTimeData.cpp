@@ -6,6 +6,7 @@
 #include "platform/Text.h"
 #include "synthor/engine/DSynthor.h"
 #include "synthor/engine/MaskStatic.h"
+#include "synthor/engine/builtins/BuiltinDateTimeChecks.h"
 #include "synthor/generators/counters/CounterFactories.h"
 
 namespace {
@@ -16,17 +17,17 @@ constexpr int kFromCall = 3201;
 constexpr const wchar_t* kFromCallText = L"IncTime: incorrect call '%ls' for From value (%ls)";
 constexpr int kStepCall = 3202;
 constexpr const wchar_t* kStepCallText = L"IncTime: incorrect call '%ls' for Step (%ls)";
+constexpr const wchar_t* kStepNumberText = L"IncTime: the step '%ls' is not a whole number.";
 constexpr int kLastValue = 3203;
 constexpr const wchar_t* kLastValueText = L"IncTime: could not calculate last value [%ls]";
 
-constexpr int64_t kSecondsPerDay = 24 * 60 * 60;
+constexpr const wchar_t* kLastValueUnreadable = L"the value '%ls' does not follow the mask '%ls'";
+constexpr const wchar_t* kStartText = L"IncTime: the start '%ls' does not follow the mask '%ls'.";
+constexpr int kBorder = 3204;
+constexpr const wchar_t* kBorderText =
+    L"IncTime: the border '%ls' does not follow the mask '%ls'.";
 
-std::wstring MidnightText(const std::wstring& mask) {
-  std::wstring t = mask;
-  for (const wchar_t* token : {L"HH", L"MM", L"mm", L"SS"})
-    t = platform::ReplaceAll(t, token, L"00");
-  return t;
-}
+constexpr int64_t kSecondsPerDay = 24 * 60 * 60;
 
 }  // namespace
 
@@ -39,22 +40,44 @@ IncTimeData::IncTimeData(const std::vector<std::wstring>* params, DSynthor* engi
 
   std::wstring startText;
   const bool table =
-      counters::ReadStartText(engine, conn, params, mask_, MidnightText(mask_), &startText, &error,
-                              kFromCall, kFromCallText, kLastValue, kLastValueText);
+      counters::ReadStartText(engine, conn, params, &startText, &error, kFromCall, kFromCallText,
+                              kLastValue, kLastValueText);
   std::wstring borderText;
-  counters::ReadStepParams(engine, params, table ? 1 : 0, kStepCall, kStepCallText, &step_, &unit_,
-                           &borderText, &reuse_, &error);
-  if (!borderText.empty())
-    MaskStatic::ScanTime(borderText, mask_, &border_.hour, &border_.minute, &border_.second,
-                         &border_.millisecond);
+  counters::ReadStepParams(engine, params, table ? 1 : 0, kStepCall, kStepCallText, kStepNumberText,
+                           &step_, &unit_, &borderText, &reuse_, &error);
+  if (!borderText.empty() && !ReadFields(borderText, &border_))
+    error.Set(kBorder, platform::Format(kBorderText, borderText.c_str(), mask_.c_str()));
 
-  MaskStatic::ScanTime(startText, mask_, &start_.hour, &start_.minute, &start_.second,
-                       &start_.millisecond);
+  // Without a start the counter starts at midnight; a start that cannot be read is refused,
+  // never replaced by it.
+  if (!startText.empty() && error.code == 0 && !ReadFields(startText, &start_)) {
+    if (table)
+      error.Set(kLastValue,
+                platform::Format(kLastValueText,
+                                 platform::Format(kLastValueUnreadable, startText.c_str(),
+                                                  mask_.c_str())
+                                     .c_str()));
+    else
+      error.Set(kFromCall, platform::Format(kStartText, startText.c_str(), mask_.c_str()));
+  }
   if (unit_ != L'H' && unit_ != L'M' && unit_ != L'm' && unit_ != L'S') error.Set(kUnit, kUnitText);
   if (table && error.code == 0) Step(&start_);
   Reset();
   ready = 1;
   error.Report(errorText, errorCode);
+}
+
+bool IncTimeData::ReadFields(const std::wstring& given, Fields* f) const {
+  std::wstring text;
+  datetime_checks::TimeReading time;
+  if (!MaskStatic::ToMaskLayout(given, mask_, &text) ||
+      !datetime_checks::ReadTime(text, mask_, &time))
+    return false;
+  f->hour = time.hour;
+  f->minute = time.minute;
+  f->second = time.second;
+  f->millisecond = time.millisecond;
+  return true;
 }
 
 void IncTimeData::Step(Fields* f) const {

@@ -2,7 +2,9 @@
 // `$inctime(mask, from, step, unit, border, reuse)`: times of day by a mask, advancing by a step
 // of hours (H), minutes (M or m) or seconds (S) and wrapping at midnight; `from` may name a table
 // whose column (the next parameter) gives the time to continue after. A mask holding "AM" shows a
-// 12-hour clock with AM or PM.
+// 12-hour clock with AM or PM. The start and the border are read by the mask, whose two-digit
+// fields may be written with one digit (9:5:0 in HH:MM:SS is 09:05:00); a text that does not
+// follow the mask or names no time of day is refused.
 #include <string>
 #include <vector>
 
@@ -25,6 +27,9 @@ class SYNTHOR_API IncTimeData : public IGenerator {
 
  private:
   void Step(Fields* f) const;
+  // `text` written in the mask (two-digit fields may have one digit) as fields; false when it
+  // does not follow the mask or names no time of day.
+  bool ReadFields(const std::wstring& text, Fields* f) const;
 
   std::wstring mask_;
   std::wstring last_;

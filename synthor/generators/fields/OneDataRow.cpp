@@ -99,6 +99,7 @@ int OneDataRow::Make(DSynthor* engine, OneDataRowParams* params) {
   bool failed = false;
   bool first = true;
   DGValue value;
+  engine->StartRow();
   for (std::size_t column = 0; column < fields.size(); ++column) {
     OneField* field = fields[column];
     if (!field || !field->enabled) continue;

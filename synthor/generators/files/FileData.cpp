@@ -54,7 +54,14 @@ FileData::FileData(const std::vector<std::wstring>* args, CompiledPattern* patte
         platform::Format(L"FileData: could not access or open source file '%ls'.", file.c_str()));
     return;
   }
-  ready = lines_.empty() ? 0 : 1;
+  // A value drawn from nothing would be an empty text that nobody asked for.
+  if (lines_.empty()) {
+    ReportConstructionError(
+        errorText, errorCode, kCannotOpen,
+        platform::Format(L"FileData: source file '%ls' holds no values.", file.c_str()));
+    return;
+  }
+  ready = 1;
 }
 
 void FileData::ReadFlags(const std::vector<std::wstring>& args, std::size_t first) {

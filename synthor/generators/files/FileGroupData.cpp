@@ -42,10 +42,19 @@ void FileGroupData::AddRow(const std::wstring& line, const std::wstring& delimit
                            CompiledPattern* pattern,
                            std::vector<std::vector<std::wstring>>* columns) {
   const std::vector<std::wstring> fields = SplitFields(line, delimiter);
-  if (fields.size() > columns->size()) columns->resize(fields.size());
-  for (std::size_t k = 0; k < fields.size(); ++k) {
-    DSynthor::CheckForQuotes(fields[k], pattern);
-    (*columns)[k].push_back(fields[k]);
+  // Every column holds one entry per line, so that a row read through any column is the same
+  // line: a column first seen on a later line starts with empty entries for the earlier lines,
+  // and a line with fewer fields has empty entries in the columns it lacks.
+  const std::size_t rowsBefore = columns->empty() ? 0 : columns->front().size();
+  if (fields.size() > columns->size())
+    columns->resize(fields.size(), std::vector<std::wstring>(rowsBefore));
+  for (std::size_t k = 0; k < columns->size(); ++k) {
+    if (k < fields.size()) {
+      DSynthor::CheckForQuotes(fields[k], pattern);
+      (*columns)[k].push_back(fields[k]);
+    } else {
+      (*columns)[k].emplace_back();
+    }
   }
 }
 
@@ -114,7 +123,13 @@ FileGroupData::FileGroupData(const std::vector<std::wstring>* args, CompiledPatt
         platform::Format(L"FileGroupData: could not open source file '%ls'.", file.c_str()));
     return;
   }
-  ready = !columns_.empty() && !columns_.front().empty() ? 1 : 0;
+  if (columns_.empty() || columns_.front().empty()) {
+    ReportConstructionError(
+        errorText, errorCode, kCannotOpen,
+        platform::Format(L"FileGroupData: source file '%ls' holds no values.", file.c_str()));
+    return;
+  }
+  ready = 1;
 }
 
 int FileGroupData::nValues() {

@@ -22,8 +22,8 @@ class SYNTHOR_API FileGroupData : public IGenerator {
   int nValues() override;
 
   // Reads `path` (already expanded) line by line up to the first empty line and appends field k
-  // of each line to column k; a line with more fields adds columns, so columns may differ in
-  // length. Fields pass the quote check of `pattern`. 0 on success, non-zero when unreadable.
+  // of each line to column k (AddRow). Fields pass the quote check of `pattern`. 0 on success,
+  // non-zero when unreadable.
   static int LoadGroupContent(const std::wstring& path,
                               std::vector<std::vector<std::wstring>>* columns,
                               CompiledPattern* pattern, const std::wstring& delimiter);
@@ -32,8 +32,9 @@ class SYNTHOR_API FileGroupData : public IGenerator {
   // line is one field (the constructors refuse an empty delimiter before that).
   static std::vector<std::wstring> SplitFields(const std::wstring& line,
                                                const std::wstring& delimiter);
-  // Splits `line` and appends field k to column k, adding columns as needed; each field passes
-  // the quote check of `pattern`. May throw std::bad_alloc.
+  // Splits `line` and appends field k to column k, adding columns as needed; every column gets
+  // one entry per line, an empty text where the line has no such field. Each field passes the
+  // quote check of `pattern`. May throw std::bad_alloc.
   static void AddRow(const std::wstring& line, const std::wstring& delimiter,
                      CompiledPattern* pattern, std::vector<std::vector<std::wstring>>* columns);
   // The delimiter parameter at args[index]: a tab when absent or empty; its enclosing "(", ")"

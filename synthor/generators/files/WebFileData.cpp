@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "platform/Text.h"
 #include "synthor/engine/CompiledPattern.h"
 #include "synthor/engine/DSynthor.h"
 #include "synthor/generators/base/FunctionTable.h"
@@ -10,6 +11,7 @@
 namespace {
 
 constexpr int kNoParameters = 3800;
+constexpr int kCannotLoad = 3801;
 constexpr int kCannotEvaluate = 3802;
 
 }  // namespace
@@ -30,6 +32,15 @@ std::vector<std::wstring> WebFileData::SplitLines(const std::wstring& text) {
   return lines;
 }
 
+bool WebFileData::RefuseEmpty(const std::wstring& text, const std::wstring& url,
+                              std::wstring* errorText, int* errorCode) {
+  if (text.find_first_not_of(L"\r\n") != std::wstring::npos) return false;
+  ReportConstructionError(
+      errorText, errorCode, kCannotLoad,
+      platform::Format(L"WebData: the resource '%ls' holds no values.", url.c_str()));
+  return true;
+}
+
 WebFileData::WebFileData(const std::vector<std::wstring>* args, CompiledPattern* pattern,
                          DSynthor* engine, std::wstring* errorText, int* errorCode)
     : FileData(engine) {
@@ -45,9 +56,10 @@ WebFileData::WebFileData(const std::vector<std::wstring>* args, CompiledPattern*
     if (errorCode) *errorCode = failed;
     return;
   }
+  if (RefuseEmpty(text, (*args)[0], errorText, errorCode)) return;
   lines_ = SplitLines(text);
   for (const std::wstring& line : lines_) DSynthor::CheckForQuotes(line, pattern);
-  ready = lines_.empty() ? 0 : 1;
+  ready = 1;
 }
 
 void WebFileData::ReportEvaluationError(const std::wstring&) {

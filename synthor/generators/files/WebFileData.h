@@ -18,6 +18,10 @@ class SYNTHOR_API WebFileData : public FileData {
   // `text` cut at every line feed, trailing CR and LF removed from each piece; empty pieces are
   // lines too, except after a final line feed. An empty text has no lines.
   static std::vector<std::wstring> SplitLines(const std::wstring& text);
+  // True when `text` has nothing but line ends; sets the error of a download that holds no
+  // values, as a file without values fails.
+  static bool RefuseEmpty(const std::wstring& text, const std::wstring& url,
+                          std::wstring* errorText, int* errorCode);
   static IGenerator* Make(const GeneratorCall& call);
 
  protected:

@@ -41,6 +41,7 @@ WebFileGroupData::WebFileGroupData(const std::vector<std::wstring>* args,
     if (errorCode) *errorCode = failed;
     return;
   }
+  if (WebFileData::RefuseEmpty(text, (*args)[2], errorText, errorCode)) return;
   try {
     for (const std::wstring& line : WebFileData::SplitLines(text))
       AddRow(line, delimiter, pattern, &columns_);

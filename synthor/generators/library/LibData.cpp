@@ -113,8 +113,8 @@ std::wstring LibData::Value(std::wstring*) {
   const std::wstring filter = ResolvedFilter();
   std::wstring errorText;
   int errorCode = 0;
-  // The library's read position is shared by its lists and no Reset of ours takes it back, so a
-  // trial value of a sequential read is the list's first one, read without moving.
+  // The library keeps each list's read position and no Reset of ours takes it back, so a trial
+  // value of a sequential read is the list's first one, read without moving.
   std::vector<std::wstring> trialValues;
   if (sequential_ && engine_ && engine_->TrialRendering() &&
       library_->LoadList(list_, column_, filter, &trialValues) == 0 && !trialValues.empty())

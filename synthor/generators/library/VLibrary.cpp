@@ -48,7 +48,7 @@ int VLibrary::OpenLocked(const std::wstring& path, int loadTOC, bool writable) {
   CloseLocked();
   ClearCacheLocked();
   toc_.clear();
-  position_ = 0;
+  positions_.clear();
   path_ = path;
   source_ = std::make_unique<CDB_API>();
   if (IsXmlPath(path)) {
@@ -142,13 +142,17 @@ void VLibrary::ShowNotices() {
   for (const auto& [caption, text] : due) user_notice::Show(caption, text);
 }
 
-std::wstring VLibrary::OneValueLocked(const std::vector<std::wstring>& values, bool sequential) {
+std::wstring VLibrary::OneValueLocked(const Key& key, const std::vector<std::wstring>& values,
+                                      bool sequential) {
   if (values.empty()) return std::wstring();
   if (sequential) {
-    // One position serves every list; a longer list may have left it beyond this one's end.
-    if (position_ >= values.size()) position_ = 0;
-    const std::wstring& value = values[position_];
-    if (++position_ >= values.size()) position_ = 0;
+    if (positions_.size() >= kReadPositions && positions_.find(key) == positions_.end())
+      positions_.clear();
+    std::size_t& position = positions_[key];
+    // The list may have become shorter since (its table was changed and read again).
+    if (position >= values.size()) position = 0;
+    const std::wstring& value = values[position];
+    if (++position >= values.size()) position = 0;
     return value;
   }
   const int count = static_cast<int>(std::min<std::size_t>(values.size(), INT_MAX));
@@ -166,9 +170,10 @@ std::wstring VLibrary::ListValue(const std::wstring& table, const std::wstring& 
     if (errorCode) *errorCode = kListUnavailable;
     return std::wstring();
   }
-  if (maxLength <= 0) return OneValueLocked(*values, sequential != 0);
+  const Key key{table, column, filter};
+  if (maxLength <= 0) return OneValueLocked(key, *values, sequential != 0);
   for (int draw = 0; draw < kLengthDraws; ++draw) {
-    std::wstring value = OneValueLocked(*values, sequential != 0);
+    std::wstring value = OneValueLocked(key, *values, sequential != 0);
     if (value.size() <= static_cast<std::size_t>(maxLength)) return value;
   }
   if (errorText) *errorText = L"VLibrary::ListValue could not find value with enough length.";

@@ -39,6 +39,9 @@ class SYNTHOR_API VLibrary {
   // Bounds of the list cache; the list read last is kept even when it alone is larger.
   static constexpr std::size_t kCachedLists = 256;
   static constexpr std::size_t kCachedValues = 1000000;
+  // Sequential read positions kept, one per (table, column, filter); past this many (a filter
+  // that takes another column's value makes a new list per value) every list starts again.
+  static constexpr std::size_t kReadPositions = 65536;
 
   explicit VLibrary(DSynthor* engine);
   virtual ~VLibrary();
@@ -118,7 +121,9 @@ class SYNTHOR_API VLibrary {
   // box waits for the person, and other engines may be waiting for the library).
   void NoticeLocked(const std::wstring& caption, const std::wstring& text);
   void ShowNotices();
-  std::wstring OneValueLocked(const std::vector<std::wstring>& values, bool sequential);
+  // A value of `values`, the list `key`: the next one in order when `sequential`, else drawn.
+  std::wstring OneValueLocked(const Key& key, const std::vector<std::wstring>& values,
+                              bool sequential);
   int OpenLocked(const std::wstring& path, int loadTOC, bool writable);
   int LoadTOCLocked(LibraryTreeSink* tree);
   // Runs one maintenance step (see AddList): an XML library's inside a transaction of its working
@@ -149,5 +154,7 @@ class SYNTHOR_API VLibrary {
   std::map<Key, CacheOrder::iterator> cacheIndex_;
   std::size_t cachedValues_ = 0;
   std::vector<std::pair<std::wstring, std::wstring>> notices_;  // caption, text
-  std::size_t position_ = 0;  // the sequential read position, shared by every list
+  // The sequential read position of each list: lists read in turn never move each other's.
+  // Kept apart from the cache, so a list that leaves the cache goes on where it was.
+  std::map<Key, std::size_t> positions_;
 };

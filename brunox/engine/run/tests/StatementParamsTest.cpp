@@ -146,6 +146,15 @@ TEST_F(GeneratedParams, TheEngineKeepsItsColumnsFromOneExecutionToTheNext) {
   EXPECT_FALSE(record_.EngineReady);
 }
 
+TEST_F(GeneratedParams, AReferenceNeverTakesTheExecutionBeforesValue) {
+  Patterns({L"@2", L"$inc(100)", L"@@2", L"@@5", L"$inc(7)"});
+  std::vector<std::wstring> values;
+  for (int i = 0; i < 3; ++i) values.push_back(Generate(L"[?1|?2|?3|?4|?5]"));
+  // A parameter not yet rendered in this execution gives nothing, as a column not yet added
+  // does; its previous value is the one of the execution before.
+  EXPECT_EQ(values, (std::vector<std::wstring>{L"[|100|||7]", L"[|101|100|7|8]", L"[|102|101|8|9]"}));
+}
+
 // In a run a failing pattern fails the run: every value that failed is counted, and the first
 // error of each task is a run error, so an unattended run says it once. The window shows it with
 // every execution; a preview is no run and counts nothing.

@@ -122,6 +122,21 @@ TEST_F(ChoiceGenerators, CaseChoosesByTheSelectorsExactText) {
   }
 }
 
+TEST_F(ChoiceGenerators, IfWhoseConditionCannotBeComputedFailsAsTheExpressionDoes) {
+  engine.AddColumnName(L"P1");
+  engine.AddColumnName(L"Out");
+  Render(L"150", 0);
+  for (const wchar_t* condition : {L"@P1 > 100", L"1 / 0 > 0"}) {
+    const int expressionCode = RenderError(L"$$(" + std::wstring(condition) + L")", 1);
+    const std::wstring expressionText = engine.Error();
+    ASSERT_NE(expressionCode, 0) << platform::ToUtf8(condition);
+    EXPECT_EQ(RenderError(L"$if(" + std::wstring(condition) + L", hi, lo)", 1), expressionCode)
+        << platform::ToUtf8(condition);
+    EXPECT_EQ(engine.Error(), expressionText);
+  }
+  EXPECT_EQ(Render(L"$if(@'P1' > 100, hi, lo)", 1), L"hi");
+}
+
 TEST_F(ChoiceGenerators, ChancesAndWeightsSplitTheDraws) {
   EXPECT_EQ(Distinct(L"$ifr(50, yes, no)", 200), (std::set<std::wstring>{L"yes", L"no"}));
   std::map<std::wstring, int> counts;

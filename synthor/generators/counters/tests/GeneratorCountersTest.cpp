@@ -70,7 +70,7 @@ TEST_F(Counters, DatesFollowTheCalendar) {
   } cases[] = {
       {L"$incdate()", {L"01.01.1970", L"02.01.1970"}},
       // 2024 is a leap year: 30 February carries one day into March.
-      {L"$incdate(DD.MM.YYYY,30.01.2024,1,M)", {L"30.01.2024", L"01.03.2024", L"01.04.2024"}},
+      {L"$incdate(DD.MM.YYYY,30.01.2024,1,M)", {L"30.01.2024", L"01.03.2024", L"30.03.2024"}},
       {L"$incdate(DD.MM.YYYY,30.01.2023,1,M)", {L"30.01.2023", L"02.03.2023"}},
       {L"$incdate(MM/YYYY,11/2024,13,M)", {L"11/2024", L"12/2025"}},
       {L"$incdate(DD.MM.YYYY,01.01.2024,-1,D)", {L"01.01.2024", L"31.12.2023"}},
@@ -79,7 +79,7 @@ TEST_F(Counters, DatesFollowTheCalendar) {
       {L"$incdate(YYYY-MM-DD HH:mm,2024-12-31 23:30,45,m)",
        {L"2024-12-31 23:30", L"2025-01-01 00:15"}},
       {L"$incdate(DD-MON-YY,31-DEC-99,1,D)", {L"31-DEC-99", L"01-JAN-00"}},
-      {L"$incdate(DD mon YYYY,15.03.2024,1,Y)", {L"01 jan 1970", L"01 jan 1971"}},
+      {L"$incdate(DD mon YYYY,15 mar 2024,1,Y)", {L"15 mar 2024", L"15 mar 2025"}},
       {L"$incdate(DD.MM.YYYY,01.01.9999,1,Y)", {L"01.01.9999", L"01.01.9999"}},
       {L"$incdate(DD.MM.YYYY,01.01.2024,1,D,,2)",
        {L"01.01.2024", L"01.01.2024", L"02.01.2024"}},
@@ -88,13 +88,100 @@ TEST_F(Counters, DatesFollowTheCalendar) {
       << platform::ToUtf8(c.pattern);
 }
 
+TEST_F(Counters, MonthStepsKeepTheStartsDayInTheMonthsThatHaveIt) {
+  const struct {
+    const wchar_t* pattern;
+    Values expected;
+  } cases[] = {
+      {L"$incdate(DD.MM.YYYY,31.01.2023,1,M)",
+       {L"31.01.2023", L"03.03.2023", L"31.03.2023", L"01.05.2023", L"31.05.2023"}},
+      {L"$incdate(DD.MM.YYYY,29.02.2024,1,Y)",
+       {L"29.02.2024", L"01.03.2025", L"01.03.2026", L"01.03.2027", L"29.02.2028"}},
+      {L"$incdate(DD.MM.YYYY,31.10.2024,1,M,31.12.2024)",
+       {L"31.10.2024", L"01.12.2024", L"31.12.2024", L"31.10.2024", L"01.12.2024"}},
+      {L"$incdate(DD.MM.YYYY,31.03.2024,-1,M)", {L"31.03.2024", L"02.03.2024", L"31.01.2024"}},
+  };
+  for (const auto& c : cases) {
+    const std::size_t n = c.expected.size();
+    EXPECT_EQ(Run(c.pattern, n), c.expected) << platform::ToUtf8(c.pattern);
+  }
+}
+
+TEST_F(Counters, StartsAndBordersAreReadByTheMaskOrRefused) {
+  const struct {
+    const wchar_t* pattern;
+    Values expected;
+  } read[] = {
+      {L"$inctime(HH:MM:SS,9:5:0)", {L"09:05:00", L"09:05:01"}},
+      {L"$inctime(HH:MM,9:30,15,M,9:45)", {L"09:30", L"09:45", L"09:30"}},
+      {L"$incdate(DD.MM.YYYY,1.2.2024)", {L"01.02.2024", L"02.02.2024"}},
+      {L"$incdate(DD.MM.YYYY,30.1.2024,1,D,31.1.2024)", {L"30.01.2024", L"31.01.2024", L"30.01.2024"}},
+      {L"$incdate(YYYY-MM-DD HH:mm,2024-3-1 7:05,1,H)", {L"2024-03-01 07:05", L"2024-03-01 08:05"}},
+  };
+  for (const auto& c : read) EXPECT_EQ(Run(c.pattern, c.expected.size()), c.expected)
+      << platform::ToUtf8(c.pattern);
+
+  const struct {
+    const wchar_t* pattern;
+    int code;
+    const wchar_t* error;
+  } refused[] = {
+      {L"$inctime(HH:MM:SS,9:5)", 3201,
+       L"IncTime: the start '9:5' does not follow the mask 'HH:MM:SS'."},
+      {L"$inctime(HH:MM:SS,25:00:00)", 3201,
+       L"IncTime: the start '25:00:00' does not follow the mask 'HH:MM:SS'."},
+      {L"$inctime(HH:MM:SS,1x:00:00)", 3201,
+       L"IncTime: the start '1x:00:00' does not follow the mask 'HH:MM:SS'."},
+      {L"$inctime(HH:MM:SS,$rint(7,7))", 3201,
+       L"IncTime: the start '7' does not follow the mask 'HH:MM:SS'."},
+      {L"$inctime(HH:MM:SS,10:00:00,1,S,1O:30:00)", 3204,
+       L"IncTime: the border '1O:30:00' does not follow the mask 'HH:MM:SS'."},
+      {L"$incdate(DD.MM.YYYY,31.02.2024)", 3102,
+       L"IncDate: the start '31.02.2024' does not follow the mask 'DD.MM.YYYY'."},
+      {L"$incdate(DD.MM.YYYY,15.13.2024)", 3102,
+       L"IncDate: the start '15.13.2024' does not follow the mask 'DD.MM.YYYY'."},
+      {L"$incdate(DD.MM.YYYY,2024-03-15)", 3102,
+       L"IncDate: the start '2024-03-15' does not follow the mask 'DD.MM.YYYY'."},
+      {L"$incdate(DD mon YYYY,15.03.2024,1,Y)", 3102,
+       L"IncDate: the start '15.03.2024' does not follow the mask 'DD mon YYYY'."},
+      {L"$incdate(DD.MM.YYYY,01.01.2024,1,D,32.01.2024)", 3104,
+       L"IncDate: the border '32.01.2024' does not follow the mask 'DD.MM.YYYY'."},
+  };
+  for (const auto& c : refused) {
+    EXPECT_EQ(RenderError(c.pattern), c.code) << platform::ToUtf8(c.pattern);
+    EXPECT_EQ(engine.Error(), c.error);
+  }
+}
+
+TEST_F(Counters, StepThatIsNoNumberIsRefusedNamingIt) {
+  const struct {
+    const wchar_t* pattern;
+    int code;
+    const wchar_t* error;
+  } cases[] = {
+      {L"$inc(1,x)", 3150, L"Inc: the step 'x' is not a whole number."},
+      {L"$inc(1,2x)", 3150, L"Inc: the step '2x' is not a whole number."},
+      {L"$inc(1,1.5)", 3150, L"Inc: the step '1.5' is not a whole number."},
+      {L"$inc(1,$const(x))", 3150, L"Inc: the step '$const(x)' is not a whole number."},
+      {L"$incfloat(1,x)", 3250, L"IncFloat: the step 'x' is not a number."},
+      {L"$incdate(DD.MM.YYYY,01.01.2024,x)", 3101, L"IncDate: the step 'x' is not a whole number."},
+      {L"$inctime(HH:MM:SS,00:00:00,x)", 3202, L"IncTime: the step 'x' is not a whole number."},
+      {L"$incchar(a,z,x)", 3160, L"IncChar: the step 'x' is not a whole number."},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(RenderError(c.pattern), c.code) << platform::ToUtf8(c.pattern);
+    EXPECT_EQ(engine.Error(), c.error);
+  }
+  EXPECT_EQ(Run(L"$incfloat(1,0.5,%.1f)", 2), (Values{L"1.0", L"1.5"}));
+  EXPECT_EQ(Run(L"$inc(1, -2)", 2), (Values{L"1", L"-1"}));
+}
+
 TEST_F(Counters, TimesWrapAtMidnightAndShowTwelveHours) {
   const struct {
     const wchar_t* pattern;
     Values expected;
   } cases[] = {
       {L"$inctime()", {L"00:00:00", L"00:00:01"}},
-      {L"$inctime(HH:MM:SS,9:5:0)", {L"00:00:00"}},
       {L"$inctime(HH:MM:SS,23:59:30,45)", {L"23:59:30", L"00:00:15"}},
       {L"$inctime(HH:MM:SS,00:00:10,-20)", {L"00:00:10", L"23:59:50"}},
       {L"$inctime(HH:mm AM,00:30 AM,13,H)", {L"12:30 AM", L"01:30 PM", L"02:30 AM"}},
@@ -165,6 +252,13 @@ TEST_F(Counters, TableFormsContinueAfterTheLargestStoredValue) {
   for (const auto& c : cases) EXPECT_EQ(Run(c.pattern, c.expected.size()), c.expected)
       << platform::ToUtf8(c.pattern);
   EXPECT_EQ(RenderError(L"$inc(nosuch,id)"), 3152);
+  // A format where the table form reads its step counts by nothing: refused.
+  EXPECT_EQ(RenderError(L"$inc(orders,id,%05d)"), 3150);
+  EXPECT_EQ(engine.Error(), L"Inc: the step '%05d' is not a whole number.");
+  // A stored value that does not follow the mask is no start.
+  EXPECT_EQ(RenderError(L"$incdate(DD.MM.YYYY,orders,day)"), 3103);
+  EXPECT_EQ(engine.Error(), L"IncDate: could not calculate last value [the value '2024-02-28' "
+                            L"does not follow the mask 'DD.MM.YYYY']");
   engine.Terminate();
 }
 

@@ -86,6 +86,15 @@ TEST_F(MsFileGenerators, ExcelColumnsGiveTheirDistinctValues) {
   EXPECT_EQ(seen, (std::set<std::wstring>{L"Oslo", L"Rome"}));
 }
 
+TEST_F(MsFileGenerators, ExcelSheetMayBeNamedWithItsDollarSign) {
+  auto column = Make<MsExcelData>({book, L"Staff$", L"Name", L"1"});
+  EXPECT_EQ(Draw(column.get(), 2), (Values{L"Ann", L"Bob"}));
+  auto group = Make<MsExcelGroup>({L"3", book, L"Staff$", L"Name", L"Age", L"1"});
+  EXPECT_EQ(group->Value(nullptr) + L"/" + group->GroupValue(2), L"Ann/30");
+  EXPECT_EQ(Render(L"$msexcel(" + book + L", Staff$, City, 1)"), L"Oslo");
+  Make<MsExcelData>({book, L"Staff$$", L"Name"}, 1);
+}
+
 TEST_F(MsFileGenerators, ExcelGroupsKeepTheirRowsTogether) {
   auto group = Make<MsExcelGroup>({L"7", book, L"Staff", L"Name", L"Age", L"1"});
   EXPECT_EQ(group->groupId, 7);

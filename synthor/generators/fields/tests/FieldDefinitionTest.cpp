@@ -307,6 +307,19 @@ TEST_F(OneDataRowTest, RendersValuesRowByRow) {
   EXPECT_EQ(row.Make(&engine, nullptr), 0);
 }
 
+TEST_F(OneDataRowTest, ReferenceToALaterFieldNeverReadsTheRowBefore) {
+  for (const wchar_t* name : {L"A", L"B", L"C"}) engine.AddColumnName(name);
+  Row({{L"A", L"@2"}, {L"B", L"$inc(100)"}, {L"C", L"@@2"}});
+  params.delimited = 1;
+  params.delimiter = L";";
+  std::vector<std::wstring> rows;
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(row.Make(&engine, &params), 1) << ToUtf8(engine.Error());
+    rows.push_back(params.delimitedResult);
+  }
+  EXPECT_EQ(rows, (std::vector<std::wstring>{L";100;", L";101;100", L";102;101"}));
+}
+
 TEST_F(OneDataRowTest, XmlOfTwoFieldsHasNoEnclosingElement) {
   Row({{L"a", L"1"}, {L"b", L"x"}});
   params.commaList = 0;

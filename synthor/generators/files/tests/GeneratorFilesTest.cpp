@@ -115,6 +115,34 @@ TEST_F(GeneratorFilesTest, FileGroupReadsOtherColumnsOfTheSameRow) {
   EXPECT_EQ(Render(uneven), L"d=e=");  // column 3 has no second row
 }
 
+TEST_F(GeneratorFilesTest, FileGroupLineWithFewerFieldsKeepsLaterLinesWhole) {
+  const std::wstring short2 = Write(L"short.txt", "p;q;r\ns;t\nu;v;w\n");
+  const std::wstring rows =
+      L"$filegroup(3, 1, " + short2 + L", 1, 0, (\";\"))=$group(3, 2)=$group(3, 3)";
+  EXPECT_EQ(Render(rows), L"p=q=r");
+  EXPECT_EQ(Render(rows), L"s=t=");
+  EXPECT_EQ(Render(rows), L"u=v=w");
+  // The own column may be the one that the short line lacks.
+  const std::wstring third = L"$filegroup(4, 3, " + short2 + L", 1, 0, (\";\"))=$group(4, 1)";
+  EXPECT_EQ(Render(third), L"r=p");
+  EXPECT_EQ(Render(third), L"=s");
+  EXPECT_EQ(Render(third), L"w=u");
+}
+
+TEST_F(GeneratorFilesTest, FileWithoutValuesFailsAsAMissingFileDoes) {
+  const struct {
+    const wchar_t* name;
+    const char* bytes;
+  } files[] = {{L"empty.txt", ""}, {L"ends.txt", "\r\n\n\n"}, {L"late.txt", "\na\nb\n"}};
+  for (const auto& f : files) {
+    const std::wstring path = Write(f.name, f.bytes);
+    EXPECT_EQ(RenderError(L"$file(" + path + L")"), 1201) << f.bytes;
+    EXPECT_EQ(engine.Error(), L"FileData: source file '" + path + L"' holds no values.");
+    EXPECT_EQ(RenderError(L"$filegroup(1, 1, " + path + L")"), 1301) << f.bytes;
+    EXPECT_EQ(engine.Error(), L"FileGroupData: source file '" + path + L"' holds no values.");
+  }
+}
+
 TEST(FileGroupSplit, FieldsBetweenDelimiters) {
   const struct {
     const wchar_t* line;

@@ -48,6 +48,7 @@ HttpReply Serve(const std::string& path) {
       {"/pattern", "$rint(1,3)\n"},
       {"/bad", "$nosuchfunction(1)"},
       {"/rows", "x1;y1;z1\nx2;y2\n"},
+      {"/ends", "\r\n\n"},
   };
   if (const auto it = files.find(path); it != files.end()) return {200, it->second, {}, 0};
   if (path == "/hop1") return {302, "", {{"Location", "/hop2"}}, 0};
@@ -193,20 +194,38 @@ TEST_F(WebTest, WebFileGroupGivesColumnsOfTheSameRow) {
   EXPECT_EQ(Render(rows), L"y1-x1");
   EXPECT_EQ(Render(rows), L"y2-x2");
 
-  // Row 2 has no third column.
+  // Row 2 has no third field: its own line's entry is empty, no other line's.
   const std::wstring third =
       L"$webfilegroup(2, 1, " + server.Url("/rows") + L", 1, 0, (\";\"))=$group(2, 3)";
   EXPECT_EQ(Render(third), L"x1=z1");
-  // Value-time errors: the engine keeps the code and text of the last one.
+  EXPECT_EQ(Render(third), L"x2=");
+  const std::wstring ownThird =
+      L"$webfilegroup(5, 3, " + server.Url("/rows") + L", 1, 0, (\";\"))=$group(5, 2)";
+  EXPECT_EQ(Render(ownThird), L"z1=y1");
+  EXPECT_EQ(Render(ownThird), L"=y2");
+  EXPECT_EQ(Render(ownThird), L"z1=y1");
+  // Value-time errors: the engine keeps the code and text of the last one. No line has a fourth
+  // field.
+  const std::wstring fourth =
+      L"$webfilegroup(6, 1, " + server.Url("/rows") + L", 1, 0, (\";\"))=$group(6, 4)";
   DGValue v;
-  engine.Value(-1, third, &v, nullptr);
-  EXPECT_EQ(v.value, L"x2=");
+  engine.Value(-1, fourth, &v, nullptr);
+  EXPECT_EQ(v.value, L"x1=");
   EXPECT_EQ(engine.ErrorCode(), 3903);
   EXPECT_EQ(engine.Error(), L"WebFileGroup: Group item is out of range");
 
   engine.Value(-1, L"$webfilegroup(3, 9, " + server.Url("/rows") + L")", &v, nullptr);
   EXPECT_EQ(engine.ErrorCode(), 3904);
   EXPECT_EQ(engine.Error(), L"WebFileGroupData::Value empty - inited 1 DefCol 9");
+}
+
+TEST_F(WebTest, ResourceWithoutValuesFailsAsAMissingOneDoes) {
+  for (const char* path : {"/empty", "/ends"}) {
+    const std::wstring url = server.Url(path);
+    EXPECT_EQ(RenderError(L"$webfile(" + url + L")"), 3801) << path;
+    EXPECT_EQ(engine.Error(), L"WebData: the resource '" + url + L"' holds no values.");
+    EXPECT_EQ(RenderError(L"$webfilegroup(1, 1, " + url + L")"), 3801) << path;
+  }
 }
 
 TEST_F(WebTest, FailuresAreCompileErrorsAndShownOnceToTheUser) {

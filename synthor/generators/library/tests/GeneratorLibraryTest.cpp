@@ -107,10 +107,12 @@ TEST(ValueLibrary, SequentialReadsWrapWithinEachList) {
   EXPECT_EQ(next(L"ABC"), L"b");
   EXPECT_EQ(next(L"ABC"), L"c");
   EXPECT_EQ(next(L"ABC"), L"a");
-  // The position is shared: the longer list moves it beyond the shorter one's end.
+  // Each list keeps its own place: reading another list in between moves neither.
+  EXPECT_EQ(next(L"Five"), L"1");
+  EXPECT_EQ(next(L"ABC"), L"b");
   EXPECT_EQ(next(L"Five"), L"2");
+  EXPECT_EQ(next(L"ABC"), L"c");
   EXPECT_EQ(next(L"Five"), L"3");
-  EXPECT_EQ(next(L"Five"), L"4");
   EXPECT_EQ(next(L"ABC"), L"a");
   EXPECT_EQ(code, 0);
   EXPECT_EQ(library.TableOfContents(), Values{L"ABC.Extra"});
@@ -652,6 +654,19 @@ TEST_F(LibraryGenerators, LibReadsAColumnOfAList) {
     EXPECT_TRUE(city == L"Tokyo" || city == L"Osaka") << platform::ToUtf8(city);
 }
 
+TEST_F(LibraryGenerators, SequentialListsInOnePatternEachKeepTheirPlace) {
+  Values months;
+  Values colors;
+  VLibrary library(nullptr);
+  library.Open(kShipped, 0);
+  library.LoadList(L"Months", L"Name", L"", &months);
+  library.LoadList(L"Colors", L"Name", L"", &colors);
+  ASSERT_GE(colors.size(), 4u);
+  for (std::size_t i = 0; i < 4; ++i)
+    EXPECT_EQ(Render(L"$lib(Months, Name, 0, 1)|$lib(Colors, Name, 0, 1)"),
+              months[i] + L"|" + colors[i]);
+}
+
 TEST_F(LibraryGenerators, LibFilterTakesAnotherColumnsCurrentValue) {
   engine.AddColumnName(L"Country");
   DGValue country;
@@ -721,21 +736,24 @@ TEST(LibraryGeneratorsWithoutLibrary, MissingLibraryFileIs1801) {
   EXPECT_EQ(engine.ErrorCode(), 1901);
 }
 
-TEST_F(LibraryGenerators, TextPhrasesComeFromTheLibraryByLanguage) {
+// The phrases of one language in the shipped library.
+Values PhrasesIn(const wchar_t* language) {
   VLibrary library(nullptr);
-  ASSERT_EQ(library.Open(kShipped, 0), 0);
-  Values german;
-  ASSERT_EQ(library.LoadList(L"Phrases", L"Phrase", L"Language='DE'", &german), 0);
-  ASSERT_FALSE(german.empty());
-  const std::wstring text = engine.Phrases()->MakeText(120, L"DE");
-  ASSERT_FALSE(text.empty());
-  EXPECT_LT(text.size(), 120u);
-  EXPECT_EQ(engine.Phrases()->PhraseCount(), german.size());
-  // Every phrase of the text is German: the text is German phrases joined by single blanks.
+  Values phrases;
+  EXPECT_EQ(library.Open(kShipped, 0), 0);
+  EXPECT_EQ(library.LoadList(L"Phrases", L"Phrase", L"Language='" + std::wstring(language) + L"'",
+                             &phrases),
+            0);
+  EXPECT_FALSE(phrases.empty()) << platform::ToUtf8(language);
+  return phrases;
+}
+
+// True when `text` is phrases of `phrases` joined by single blanks.
+bool JoinedFrom(const std::wstring& text, const Values& phrases) {
   std::wstring rest = text;
   while (!rest.empty()) {
     bool found = false;
-    for (const std::wstring& phrase : german) {
+    for (const std::wstring& phrase : phrases) {
       if (rest.compare(0, phrase.size(), phrase) == 0 &&
           (rest.size() == phrase.size() || rest[phrase.size()] == L' ')) {
         rest.erase(0, std::min(rest.size(), phrase.size() + 1));
@@ -743,7 +761,37 @@ TEST_F(LibraryGenerators, TextPhrasesComeFromTheLibraryByLanguage) {
         break;
       }
     }
-    ASSERT_TRUE(found) << platform::ToUtf8(rest);
+    if (!found) return false;
+  }
+  return true;
+}
+
+TEST_F(LibraryGenerators, TextPhrasesComeFromTheLibraryByLanguage) {
+  const Values german = PhrasesIn(L"DE");
+  const std::wstring text = engine.Phrases()->MakeText(120, L"DE");
+  ASSERT_FALSE(text.empty());
+  EXPECT_LT(text.size(), 120u);
+  EXPECT_EQ(engine.Phrases()->PhraseCount(L"DE"), german.size());
+  // Every phrase of the text is German: the text is German phrases joined by single blanks.
+  EXPECT_TRUE(JoinedFrom(text, german)) << platform::ToUtf8(text);
+}
+
+TEST_F(LibraryGenerators, TextCallsInOnePatternEachTakeTheirOwnLanguage) {
+  const Values english = PhrasesIn(L"EN");
+  const Values french = PhrasesIn(L"FR");
+  for (const wchar_t* pattern : {L"$text(60, EN)|$text(60, FR)", L"$text(60,FR)|$text(60,EN)"}) {
+    const bool englishFirst = std::wstring(pattern).find(L"EN") < std::wstring(pattern).find(L"FR");
+    for (int i = 0; i < 10; ++i) {
+      const std::wstring value = Render(pattern);
+      const std::size_t bar = value.find(L'|');
+      ASSERT_NE(bar, std::wstring::npos) << platform::ToUtf8(value);
+      const std::wstring left = value.substr(0, bar);
+      const std::wstring right = value.substr(bar + 1);
+      EXPECT_FALSE(left.empty());
+      EXPECT_FALSE(right.empty());
+      EXPECT_TRUE(JoinedFrom(left, englishFirst ? english : french)) << platform::ToUtf8(value);
+      EXPECT_TRUE(JoinedFrom(right, englishFirst ? french : english)) << platform::ToUtf8(value);
+    }
   }
 }
 
@@ -751,7 +799,7 @@ TEST_F(LibraryGenerators, TextPhrasesReadTheEnginesOwnLibrary) {
   // A language with a quote is one literal: it names no language and gives nothing.
   TextPhrases quoted(&engine);
   EXPECT_EQ(quoted.MakeText(120, L"D'E"), L"");
-  EXPECT_EQ(quoted.PhraseCount(), 0u);
+  EXPECT_EQ(quoted.PhraseCount(L"D'E"), 0u);
   // The phrases come through the library `$lib` uses, opened once for both.
   ASSERT_FALSE(engine.Phrases()->MakeText(120, L"DE").empty());
   ASSERT_TRUE(engine.Library()->IsOpen());

@@ -141,6 +141,16 @@ TEST_F(GeneratorPluginScriptTest, ScriptGroupSharesTheRowWithGroupColumns) {
   EXPECT_EQ(RenderError(L"$scriptgroup(1, 2, " + sh + L", " + folder + L"/none.sh)"), 4202);
 }
 
+TEST_F(GeneratorPluginScriptTest, ScriptGroupLineWithFewerFieldsKeepsItsRowWhole) {
+  const std::wstring rows = Write(L"short.sh", "printf 'p\\tq\\tr\\ns\\tt\\nu\\tv\\tw\\n'\n");
+  EXPECT_EQ(
+      Distinct(L"$scriptgroup(1, 1, " + sh + L", " + rows + L")=$group(1, 2)=$group(1, 3)", 60),
+      (std::set<std::wstring>{L"p=q=r", L"s=t=", L"u=v=w"}));
+  EXPECT_EQ(
+      Distinct(L"$scriptgroup(2, 3, " + sh + L", " + rows + L")=$group(2, 1)", 60),
+      (std::set<std::wstring>{L"r=p", L"=s", L"w=u"}));
+}
+
 TEST_F(GeneratorPluginScriptTest, ScriptFailuresAreErrorsWithTheirText) {
   EXPECT_EQ(RenderError(L"$script(" + sh + L")"), 4100);
   EXPECT_EQ(RenderError(L"$script(" + sh + L", " + folder + L"/none.sh)"), 4102);
