@@ -120,7 +120,7 @@ bool Worker::SetUp() {
       return false;
     }
   }
-  script_ = std::make_unique<ScriptStatements>(std::move(script), task_.UseParser != 0);
+  script_ = std::make_unique<ScriptStatements>(std::move(script), task_.UseParser != 0, db_->DBMS);
   if (script_->NeverHasStatements()) {
     CLog::Bug(L"The script of task '" + task_.Name + L"' holds no statement", L"", __FILE__,
               __LINE__);

@@ -78,6 +78,21 @@ TEST_F(OnServer, AFetchErrorFailsTheRound) {
   EXPECT_NE(std::wstring::npos, CLog::GetLastRows().find(L"Fetch: frc=")) << "failed in the fetch";
 }
 
+// The statements of a task and of its prologue are split where PostgreSQL ends them: a backslash
+// escapes a quote in an escape string only.
+TEST_F(OnServer, ScriptsAreSplitAsTheServerReadsBackslashes) {
+  Task& task = AddTask(L"escapes", L"select E'it\\'s; fine';\nselect 'C:\\'", 1, 2);
+  task.UseParser = 1;
+  task.SQLBefore = L"create table " + table_ + L"(x text);\ninsert into " + table_ +
+                   L" values (E'a\\';b'), ('C:\\')";
+  RunProject();
+  EXPECT_EQ(0, recorder_.Count(kRunScriptError));
+  EXPECT_EQ((std::vector<std::wstring>{L"C:\\", L"a';b"}),
+            Rows(L"select x from " + table_ + L" order by x collate \"C\""));
+  EXPECT_EQ(2, runner_->TotalExecs);
+  EXPECT_EQ(0, runner_->FailedRounds);
+}
+
 // Each thread's first round ends its own connection, which does not come back: the thread ends
 // after that round, and the run once every thread has ended, long before its time rule.
 TEST_F(OnServer, ALostConnectionEndsItsThread) {
