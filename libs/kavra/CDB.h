@@ -17,16 +17,19 @@
 // squeeze every UTF-16 unit into one byte. The choice is made per connection, before connecting.
 //
 // Threads: an object is used by one thread at a time; different objects may be used by different
-// threads at once. Only the process's ODBC environment is shared. The one exception is Cancel,
-// which another thread may call while the owner is inside a call.
+// threads at once. Only the process's ODBC environment is shared. The one exception is the cancel
+// (Cancel, SendCancel), which another thread may send while the owner is inside a call.
 //
 // The connection and statement calls are virtual: FileProvider.h (types 3 and 4) answers them from
 // a file instead of ODBC, and a test can stand in for a server that cannot run here (a derived
 // class that scripts results and sets DBMS itself).
+#include <chrono>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "kavra/CancelRequest.h"
 #include "kavra/ConnInfo.h"
 #include "kavra/TabName.h"
 
@@ -72,8 +75,18 @@ class CDB {
   // another thread while the owner is inside Execute or Fetch, and before or after a connect;
   // leaves ErrorText alone, since the owner may be writing it. Only a call under way is
   // cancelled: on an idle statement SQLCancel would close its cursor, so a cancel that arrives
-  // after the call has returned does nothing (kOk). kNotConnected without a statement.
+  // after the call has returned does nothing (kOk). kNotConnected without a statement. Returns
+  // when the driver does, which may be never: see SendCancel.
   int Cancel();
+  // The cancel of Cancel, sent from a helper thread of its own: returns at once, whatever the
+  // driver does with it. It stops the call under way when it was sent, never a later one (with
+  // nothing under way it answers kNothingRunning at once, without a thread). The object may be
+  // closed or deleted meanwhile; its statement is then freed only once the driver has returned
+  // from the cancel.
+  std::shared_ptr<CancelRequest> SendCancel();
+  // SendCancel, then waits for the driver's answer for at most `patience` (kPending after that).
+  // The one way to cancel what a connection runs without the risk of waiting for ever.
+  CancelRequest::Outcome CancelWithin(std::chrono::milliseconds patience);
 
   // Runs a statement (an open cursor on the statement is closed first). An UPDATE or DELETE that
   // touched no rows is success.
@@ -147,8 +160,10 @@ class CDB {
   void BeginCancellable(void* h);
   void EndCancellable(void* h);
 
-  std::mutex stmtMutex_;                // guards stmt_ being made and freed against Cancel
-  bool callRunning_ = false;            // stmt_ is inside ExecDirect or Fetch (stmtMutex_)
+  // The own statement as a cancel sees it; shared with the helper threads of SendCancel, so that
+  // a cancel that returns late finds its statement freed rather than freed memory.
+  struct CancelPoint;
+  std::shared_ptr<CancelPoint> cancelPoint_;
   std::vector<void*> extraStatements_;  // made by AllocStatement, not yet freed
   bool transactionOpen_ = false;
   bool autoCommit_ = true;

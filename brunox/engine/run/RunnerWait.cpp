@@ -62,7 +62,8 @@ void BrunoxRunner::CancelLateStatements() {
   for (int i = 0; i < used; ++i)
     if (!threadInfos_[i].Ended && threadInfos_[i].CancelStatement()) ++cancelled;
   if (cancelled > 0)
-    CLog::State2(platform::Format(L"Stop: %d statements still running were cancelled", cancelled));
+    CLog::State2(
+        platform::Format(L"Stop: a cancel was sent to %d statements still running", cancelled));
 }
 
 bool BrunoxRunner::LeaveLateWorkersBehind() {

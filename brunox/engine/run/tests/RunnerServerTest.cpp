@@ -5,11 +5,14 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <vector>
 
 #include "RunnerTestSupport.h"
 #include "testsupport/FrozenProcesses.h"
+#include "testsupport/TcpRelay.h"
 #include "mervis/Log.h"
 #include "platform/Text.h"
 #include "testsupport/TestEnv.h"
@@ -196,6 +199,56 @@ TEST_F(OnServer, WorkersOfAServerThatAnswersNothingAreLeftBehind) {
   RunProject();
   EXPECT_TRUE(runner_->RunErrors().empty());
   EXPECT_EQ(6, runner_->TotalExecs);
+}
+
+// The server answers nothing, not even the session that the driver's cancel opens, so the
+// cancel never returns. It is sent from a helper thread: the run still leaves the threads behind
+// on time and names them.
+TEST_F(OnServer, ACancelThatNeverReturnsDoesNotHoldTheRun) {
+  testsupport::TcpRelay relay(testsupport::PostgresPort());
+  ASSERT_NE(0, relay.Port());
+  const std::wstring tag = L"relayed_" + platform::FromInt(getpid());
+  project_.DefConnection.ConnString = testsupport::PostgresConnStringAt(relay.Port());
+  project_.DoType = kRunSeconds;
+  project_.Seconds = L"1";
+  AddTask(L"sleepers", L"select pg_sleep(0.3) as " + tag, 2, 0);
+  recorder_.react = [&](const RunEventRecord& event) {
+    if (event.code != kRunIdle || relay.Frozen()) return 0;
+    const std::vector<std::wstring> sleeping =
+        Rows(L"select pid from pg_stat_activity where query like '%" + tag +
+             L"%' and state = 'active' and wait_event = 'PgSleep' and pid <> pg_backend_pid()");
+    if (sleeping.size() >= 2) relay.Freeze();
+    return 0;
+  };
+  // Should the cancel hold the run, the relay lets go after a while, and the run ends late.
+  std::mutex mutex;
+  std::condition_variable ended;
+  bool runEnded = false;
+  std::thread letGo([&] {
+    std::unique_lock lock(mutex);
+    if (!ended.wait_for(lock, std::chrono::seconds(40), [&] { return runEnded; })) relay.Close();
+  });
+  const double seconds = RunProject();
+  {
+    std::lock_guard lock(mutex);
+    runEnded = true;
+  }
+  ended.notify_all();
+  letGo.join();
+  ASSERT_TRUE(relay.Frozen());
+  const double leftAfter =
+      1.0 + RunStopRules::kCancelGraceSeconds + BrunoxRunner::kAbandonAfterCancelSeconds;
+  EXPECT_LT(seconds, leftAfter + 5.0) << "the cancel held the run";
+  EXPECT_EQ((std::vector<int>{0, 1}), runner_->LeftBehind());
+  ASSERT_EQ(1u, runner_->RunErrors().size());
+  EXPECT_TRUE(platform::EndsWith(runner_->RunErrors()[0],
+                                 L"the run ended without them: task 'sleepers': 1, 2"))
+      << platform::ToUtf8(runner_->RunErrors()[0]);
+  // Once the relay has closed its connections the workers and their cancels return.
+  relay.Close();
+  for (int tries = 0; tries < 600 && runner_->LeftBehindStillRunning() > 0; ++tries)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(0, runner_->LeftBehindStillRunning());
 }
 
 }  // namespace
