@@ -396,15 +396,33 @@ bool CDB::ConnectionDead() const {
   return SQL_SUCCEEDED(rc) && dead == SQL_CD_TRUE;
 }
 
-bool CDB::ConnectionLost() const {
-  if (!IsConnected() || ConnectionDead()) return true;
-  // ErrorText: "[SQLSTATE] message" records joined with "; ".
+namespace {
+
+// Whether one of the "[SQLSTATE] message" records of `error` (joined with "; ") has a state that
+// begins with `state` ("[08" for a class, "[HY008]" for one state).
+bool HasState(const std::wstring& error, std::wstring_view state) {
   for (std::size_t at = 0; at != std::wstring::npos;) {
-    if (ErrorText.compare(at, 3, L"[08") == 0) return true;
-    at = ErrorText.find(L"; [", at);
+    if (error.compare(at, state.size(), state) == 0) return true;
+    at = error.find(L"; [", at);
     if (at != std::wstring::npos) at += 2;
   }
   return false;
+}
+
+}  // namespace
+
+bool CDB::ConnectionLost() const {
+  if (!IsConnected() || ConnectionDead()) return true;
+  return HasState(ErrorText, L"[08");
+}
+
+bool CDB::FailedByCancel() const {
+  if (HasState(ErrorText, L"[HY008]") || HasState(ErrorText, L"[57014]") ||
+      HasState(ErrorText, L"[70100]"))
+    return true;
+  // The SQLite driver passes the library's SQLITE_INTERRUPT on under the general state.
+  return DBMS == DBMS_SQLITE && HasState(ErrorText, L"[HY000]") &&
+         ErrorText.find(L"interrupted (9)") != std::wstring::npos;
 }
 
 int CDB::Cancel() {
