@@ -126,6 +126,8 @@ class CDB {
   int EndTransaction(int rollback);
   // True between BeginTransaction and EndTransaction.
   bool InTransaction() const { return transactionOpen_; }
+  // False while autocommit is off (manual commit): work stays open until committed.
+  bool AutoCommit() const { return autoCommit_; }
 
   // The ODBC drivers installed (Name = the driver name; Owner stays empty). Needs no connection.
   int ListDrivers(std::vector<TabName>* list);

@@ -57,6 +57,11 @@ Worker::RoundOutcome Worker::RunRound(const std::vector<std::wstring>& statement
       lost = db_->ConnectionLost();
     }
     if (LeftBehind()) return RoundOutcome::kCancelled;
+  } else if (failed && !db_->AutoCommit()) {
+    // With autocommit off the script commits for itself; a round that failed before its commit
+    // is undone the same way, or the next round's commit would carry its first statements.
+    db_->EndTransaction(1);
+    if (LeftBehind()) return RoundOutcome::kCancelled;
   }
   if (failed && cancelledByStop_) return RoundOutcome::kCancelled;
   if (failed) {

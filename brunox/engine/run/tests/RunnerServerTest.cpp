@@ -69,6 +69,26 @@ TEST_F(OnServer, AFailedCommitFailsTheRound) {
   EXPECT_EQ(0, ScalarInt(L"select count(*) from " + table_));
 }
 
+// With autocommit off the script commits for itself. A round that fails before its commit is
+// rolled back, so the commit of the next round does not carry its insert.
+TEST_F(OnServer, AFailedRoundWithAutocommitOffIsRolledBack) {
+  Exec(L"create table " + table_ + L"(x int)");
+  const std::wstring values = folder_ + L"/values.txt";
+  WriteText(values, L"1\n0\n");
+  project_.DefConnection.ManualCommit = 1;
+  Task& task = AddTask(L"half rounds",
+                       L"insert into " + table_ + L" values (?1);\nselect 1 / ?1;\ncommit", 1, 10);
+  task.UseParser = 1;
+  task.File = values;
+  task.TDU = kEachThreadReadsFile;
+  task.ParamType = kParamsFromFile;
+  RunProject();
+  EXPECT_EQ(5, runner_->TotalExecs);
+  EXPECT_EQ(5, runner_->FailedRounds);
+  EXPECT_EQ((std::vector<std::wstring>{L"1|5"}),
+            Rows(L"select x, count(*) from " + table_ + L" group by x"));
+}
+
 // With a cursor that fetches one row at a time, the division by zero of the second row shows
 // only when that row is fetched.
 TEST_F(OnServer, AFetchErrorFailsTheRound) {
