@@ -23,8 +23,9 @@
 // Errors of the run as a whole (an unknown run mode, a stop rule without its number, no active
 // task, a task whose connection failed, the thread limit, too few open files for the threads)
 // are logged and kept for RunErrors(). A round that fails is counted in FailedRounds, not in
-// TotalExecs, so rates and mean times divide executed work by its time; the stop rules that
-// count rounds count both. A round that a stop cuts short is neither.
+// TotalExecs, so rates and mean times divide executed work by its time. The run-wide total counts
+// executions (a run whose failed rounds alone reach it ends too); the rule for each thread counts
+// both. A round that a stop cuts short is neither.
 //
 // A stop waits for the workers to end their round. A statement still running
 // RunStopRules::kCancelGraceSeconds after the stop is cancelled; a worker that has still not
@@ -185,6 +186,9 @@ class BrunoxRunner {
   // Rounds that failed (a statement, the commit, a fetch or a column read failed); they are not
   // executions and do not count in TotalExecs.
   std::atomic<std::int64_t> FailedRounds{0};
+  // The rounds of the run-wide total taken so far: executions and rounds under way
+  // (RunStopRules::ClaimRound).
+  std::atomic<std::int64_t> ClaimedRounds{0};
   // Parameter values whose pattern failed to render; the first failure of each task is a run
   // error.
   std::atomic<std::int64_t> FailedValues{0};

@@ -73,6 +73,7 @@ int BrunoxRunner::Run(Project* project) {
   std::memset(Last, 0, sizeof Last);
   Stop = 0;
   FailedRounds = 0;
+  ClaimedRounds = 0;
   FailedValues = 0;
   {
     std::lock_guard lock(runErrorsMutex_);

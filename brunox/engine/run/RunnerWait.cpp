@@ -44,7 +44,7 @@ int BrunoxRunner::StepRecordCount() const {
 
 void BrunoxRunner::ApplyStopRules() {
   const int count = StepRecordCount();
-  if (stopRules_.RunLimitReached(Timer.Seconds(), TotalExecs + FailedRounds,
+  if (stopRules_.RunLimitReached(Timer.Seconds(), TotalExecs, FailedRounds,
                                  threadInfos_.get() + StepFirst, count))
     Stop = 1;
 }

@@ -52,6 +52,9 @@ class Worker {
   // them, false when a stop flag did.
   bool RunRounds();
   void WaitWhilePaused();
+  // Takes the coming round from the run-wide total (RunStopRules::ClaimRound), waiting while all
+  // of its rounds are under way; false when the stop came first.
+  bool ClaimRound();
   // The values of the next round: generated, the thread's own line, or the next line of the
   // value file; nothing when the task has none.
   std::optional<std::vector<std::wstring>> NextValues();

@@ -23,6 +23,7 @@ constexpr int kFirstBackOffMs = 10;
 constexpr int kLongestBackOffMs = 1000;
 // Sleeps are cut into slices of this length so that a stop is not kept waiting.
 constexpr int kSleepSliceMs = 50;
+constexpr int kClaimWaitMs = 5;
 
 }  // namespace
 
@@ -153,6 +154,7 @@ bool Worker::RunRounds() {
   for (round_ = 1; !StopRequested(); ++round_) {
     if (!project_.Console) WaitWhilePaused();
     if (!rules_.RoundAllowed(task_, round_)) return true;
+    if (!ClaimRound()) return false;
 
     const std::optional<std::vector<std::wstring>> values = NextValues();
     // A value can come from a query of its own, on a server that stopped answering.
@@ -161,6 +163,7 @@ bool Worker::RunRounds() {
     const bool first = round_ == 1;
     if (first && task_.SQLDelay > 0) SleepUnlessStopped(task_.SQLDelay);
     const RoundOutcome outcome = RunRound(statements, first);
+    if (outcome != RoundOutcome::kExecuted) rules_.ReturnRound(runner_.ClaimedRounds);
     if (outcome == RoundOutcome::kCancelled || LeftBehind()) return false;
     // The window's row shows the thread's executions, as the reports do: the count this round
     // brings it to (it is counted after its think time).
@@ -188,6 +191,16 @@ bool Worker::RunRounds() {
     }
   }
   return false;
+}
+
+bool Worker::ClaimRound() {
+  // Every round of the run-wide total is executed or under way. One under way may still fail and
+  // give its claim back, so the thread waits for that, or for the stop that the total brings.
+  while (!rules_.ClaimRound(runner_.ClaimedRounds)) {
+    if (StopRequested()) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(kClaimWaitMs));
+  }
+  return true;
 }
 
 void Worker::WaitWhilePaused() {
