@@ -21,6 +21,7 @@
 #include "platform/TextFile.h"
 #include "testsupport/FrozenProcesses.h"
 #include "testsupport/ProgramRun.h"
+#include "testsupport/TcpRelay.h"
 #include "testsupport/TestEnv.h"
 
 namespace {
@@ -582,6 +583,32 @@ TEST(ConsoleProcess, ARunOnAServerThatStopsAnsweringEndsWithoutTheThreadsLeftIns
 }
 
 // A run that ends only when stopped: one thread, a short think time.
+// The server stops answering right after the epilogue on the main connection, whose close then
+// waits for ever for the rollback of the open work (autocommit is off). The program ends all the
+// same once its summary is written.
+TEST(ConsoleProcess, AMainConnectionThatDoesNotCloseDoesNotHoldTheExit) {
+  REQUIRE_POSTGRES();
+  testsupport::TcpRelay relay(testsupport::PostgresPort());
+  ASSERT_NE(0, relay.Port());
+  Project p;
+  p.Tasks.push_back(MakeTask(L"select 1", 1, 1));
+  p.Tasks.back().SQLAfter = L"select 'the last answer'";
+  const std::wstring path = WriteSqliteProject(L"unclosed.bxp", p);
+  apptest::EditProject(path, [&](Project& q) {
+    q.DefConnection.ConnString = testsupport::PostgresConnStringAt(relay.Port());
+    q.DefConnection.ManualCommit = 1;
+  });
+  relay.FreezeAfter("the last answer");
+  Brunox b({"-c", Utf8(path)});
+  const auto start = std::chrono::steady_clock::now();
+  b.Start();
+  EXPECT_EQ(0, b.Wait(seconds(40))) << b.Both();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, seconds(30));
+  EXPECT_TRUE(relay.Frozen());
+  EXPECT_TRUE(Has(b.Out(), "Run finished in ")) << b.Both();
+  EXPECT_TRUE(Has(b.Log(), "The main connection did not close within ")) << b.Log();
+}
+
 std::wstring EndlessProject(const std::wstring& name, const std::wstring& sql) {
   Project p;
   p.Tasks.push_back(MakeTask(sql, 1, 0));

@@ -7,9 +7,13 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "brunox/engine/run/BrunoxRunner.h"
@@ -322,8 +326,7 @@ int CBrunoxApp::InitInstance() {
     if (g_runner->LeftBehindStillRunning() > 0) QuitLeavingWorkersBehind();
   }
 
-  delete g_mainDB;
-  g_mainDB = nullptr;
+  CloseMainConnection();
   delete g_runner;
   g_runner = nullptr;
   CLog::State(nullptr);
@@ -339,6 +342,41 @@ void CBrunoxApp::QuitLeavingWorkersBehind() {
   CLog::State2(platform::Format(
       L"Quitting without waiting for %d threads left inside a database call (exit status %d)",
       g_runner->LeftBehindStillRunning(), exitCode_));
+  std::fflush(nullptr);
+  ::_exit(exitCode_);
+}
+
+void CBrunoxApp::CloseMainConnection() {
+  std::unique_ptr<CDB> db(g_mainDB);
+  g_mainDB = nullptr;
+  if (!db) return;
+  struct Closing {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool closed = false;
+  };
+  auto closing = std::make_shared<Closing>();
+  try {
+    std::thread([closing, owned = std::move(db)]() mutable {
+      owned.reset();
+      {
+        std::lock_guard lock(closing->mutex);
+        closing->closed = true;
+      }
+      closing->done.notify_all();
+    }).detach();
+  } catch (const std::system_error&) {
+    return;  // no thread to be had: db closed here, as it goes out of scope
+  }
+  std::unique_lock lock(closing->mutex);
+  if (closing->done.wait_for(lock, std::chrono::seconds(kCloseWaitSeconds),
+                             [&] { return closing->closed; }))
+    return;
+  // What must be kept is written by now: the summary, the statement log, the program log.
+  CLog::State2(platform::Format(
+      L"The main connection did not close within %d s; the program ends without waiting for it "
+      L"(exit status %d)",
+      kCloseWaitSeconds, exitCode_));
   std::fflush(nullptr);
   ::_exit(exitCode_);
 }
