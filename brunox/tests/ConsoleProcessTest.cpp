@@ -234,7 +234,8 @@ TEST(ConsoleProcess, EveryCauseOfAFailedRunIsNamed) {
   EXPECT_EQ(2, b.Run()) << b.Both();
   EXPECT_TRUE(Has(b.Out(), " s: 4 threads, 6 executions")) << b.Both();
   EXPECT_TRUE(Has(b.Out(), ", 6 values whose pattern failed.\n")) << b.Both();
-  EXPECT_TRUE(Has(b.Out(), "Threads with a failing statement: 2.")) << b.Both();
+  // The threads without their value file ran no statement: the file is named, no statement is.
+  EXPECT_FALSE(Has(b.Out(), "Threads with a failing statement")) << b.Both();
   EXPECT_TRUE(Has(b.Err(), "[Error] The run reported errors:\n  ")) << b.Both();
   EXPECT_TRUE(Has(b.Err(), "Task 'lost' could not connect to ")) << b.Both();
   EXPECT_TRUE(Has(b.Err(), "Task 'nofile': The file '" + Utf8(valueFile) + "' does not exist.\n"))
@@ -242,6 +243,28 @@ TEST(ConsoleProcess, EveryCauseOfAFailedRunIsNamed) {
   EXPECT_TRUE(Has(b.Err(), "Task 'nosuch': the pattern of ?1 ($nosuch(1)) failed: ")) << b.Both();
   const std::string err = b.Err();
   EXPECT_EQ(err.find("Task 'nosuch'"), err.rfind("Task 'nosuch'")) << "once, not per thread";
+}
+
+// A script file that cannot be read and a script without a statement are named as what they are:
+// no statement of theirs ever ran, so none failed.
+TEST(ConsoleProcess, AScriptThatCannotRunIsNamedNotCountedAsAFailingStatement) {
+  Project p;
+  p.Tasks.push_back(MakeTask(L"select 1", 2, 1));
+  p.Tasks.back().Name = L"nofile";
+  p.Tasks.back().UseFileSQL = 1;
+  p.Tasks.push_back(MakeTask(L";", 2, 1));
+  p.Tasks.back().Name = L"empty";
+  p.Tasks.back().UseParser = 1;
+  const std::wstring path = WriteSqliteProject(L"scripts.bxp", p);
+  const std::wstring scriptFile = platform::FolderPart(path) + L"/no-such-script.sql";
+  apptest::EditProject(path, [&](Project& q) { q.Tasks[0].sqlFile = scriptFile; });
+  Brunox b({"-c", Utf8(path)});
+  EXPECT_EQ(2, b.Run()) << b.Both();
+  EXPECT_FALSE(Has(b.Out(), "Threads with a failing statement")) << b.Both();
+  EXPECT_TRUE(Has(b.Err(),
+                  "  Could not read the script file '" + Utf8(scriptFile) + "' of task 'nofile': "))
+      << b.Both();
+  EXPECT_TRUE(Has(b.Err(), "  The script of task 'empty' holds no statement.\n")) << b.Both();
 }
 
 TEST(ConsoleProcess, ErrorsOfTheRunGoToStandardError) {
@@ -427,14 +450,31 @@ TEST(ConsoleProcess, ThreadsThatCannotConnectFailTheRun) {
   // The main connection takes the one connection the role may hold; the workers are refused.
   const std::wstring connString = LimitedRole(*admin, L"brunox_one", 1);
   Project p;
-  p.Tasks.push_back(MakeTask(L"select 1", 2, 1));
+  p.Tasks.push_back(MakeTask(L"select 1", 14, 1));
   const std::wstring path = WriteSqliteProject(L"limited.bxp", p);
   apptest::EditProject(path, [&](Project& q) { q.DefConnection.ConnString = connString; });
   Brunox b({"-c", Utf8(path)});
   EXPECT_EQ(2, b.Run()) << b.Both();
-  EXPECT_TRUE(Has(b.Out(), "Threads that could not connect: 2. See the log for details: " +
-                               b.LogPath() + "\n"))
+  // The console says why, in the driver's words.
+  std::smatch line;
+  const std::string out = b.Out();
+  ASSERT_TRUE(std::regex_search(
+      out, line,
+      std::regex("Threads that could not connect: 14\\. The first: Could not connect to "
+                 "'[^\n]*too many connections for role \"brunox_one\"[^\n]*\\. See "
+                 "the log for details: ([^\n]*)\n")))
       << b.Both();
+  EXPECT_EQ(b.LogPath(), line[1].str());
+  // Refused connects are counted in the program log, as failing statements are: ten in full.
+  const std::string log = b.Log();
+  int full = 0;
+  for (std::size_t at = log.find("ERROR Could not connect to"); at != std::string::npos;
+       at = log.find("ERROR Could not connect to", at + 1))
+    ++full;
+  EXPECT_EQ(10, full) << log;
+  EXPECT_TRUE(std::regex_search(
+      log, std::regex("Repeated 4 more times [^\n]*: task#1 '[^']*': Could not connect to")))
+      << log;
   admin->Execute(L"drop role brunox_one");
 }
 

@@ -485,9 +485,11 @@ CBrunoxApp::RunOutcome CBrunoxApp::OutcomeOf(const BrunoxRunner& runner) {
     const ThreadInfo& record = runner.Record(i);
     const int state = record.State;
     if (state == kWorkerRunning || state == kWorkerFailed) ++outcome.ran;
+    // A thread that could not begin its rounds (its script or value file) is a run error, which
+    // names the cause; it ran no statement.
     if (record.LostConnection)
       ++outcome.lostConnection;
-    else if (state == kWorkerFailed)
+    else if (state == kWorkerFailed && record.FailedRounds > 0)
       ++outcome.failedThreads;
     // A thread left behind waiting for its turn never tried; one left inside its connect did not
     // fail to connect: it is named with the threads left behind.
@@ -549,9 +551,14 @@ void CBrunoxApp::ReportConsoleRun() {
   if (outcome.lostConnection > 0)
     text += L"Threads that lost their connection: " + platform::FromInt(outcome.lostConnection) +
             L". " + SeeTheLog() + L"\n";
-  if (outcome.unconnected > 0)
-    text += L"Threads that could not connect: " + platform::FromInt(outcome.unconnected) + L". " +
-            SeeTheLog() + L"\n";
+  if (outcome.unconnected > 0) {
+    text += L"Threads that could not connect: " + platform::FromInt(outcome.unconnected) + L". ";
+    if (!g_runner->FirstConnectFailure().empty()) {
+      text += L"The first: " + platform::TrimRight(g_runner->FirstConnectFailure(), L" \t\r\n.") +
+              L". ";
+    }
+    text += SeeTheLog() + L"\n";
+  }
   if (outcome.neverTried > 0)
     text += L"Threads that never tried to connect: " + platform::FromInt(outcome.neverTried) +
             L" (the run ended while they waited for their turn).\n";

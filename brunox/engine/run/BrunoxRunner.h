@@ -196,6 +196,9 @@ class BrunoxRunner {
   // without its number, ...), in the order it happened; each is in the program log too.
   // Read them once the run has ended.
   const std::vector<std::wstring>& RunErrors() const { return runErrors_; }
+  // Why the first worker of the last run that could not connect failed: the connection and the
+  // driver's first message ("" when every worker connected). Read it once the run has ended.
+  const std::wstring& FirstConnectFailure() const { return firstConnectFailure_; }
   // False when the executed-statement log of the last run could not be written whole.
   bool StatementLogComplete() const { return statementLogComplete_; }
   // The executed-statement log of the last run, "" when it wrote none. Any thread: the window
@@ -288,10 +291,13 @@ class BrunoxRunner {
   // A value file that the task reads but that is missing, empty or cannot be read (not a
   // regular file, a line over the cap): one run error per task and cause.
   void ReportValueFileError(const Task& task, const std::wstring& error);
+  // Keeps the first connect failure of the run's workers (FirstConnectFailure).
+  void NoteConnectFailure(const std::wstring& text);
 
   std::unique_ptr<ThreadInfo[]> threadInfos_;
   std::mutex runErrorsMutex_;
   std::vector<std::wstring> runErrors_;
+  std::wstring firstConnectFailure_;  // under runErrorsMutex_
   std::set<int> patternErrorTasks_;  // tasks whose pattern error is a run error already
   bool statementLogComplete_ = true;  // written under kLockStatementLog during a run
   RunStopRules stopRules_;            // loaded before a run prepares anything

@@ -49,6 +49,11 @@ void Worker::Run() {
   if (!SetCurrentThreadPriority(record_.Priority, runner_.baseNice_) && project_.LogLevel == 1)
     CLog::State2(
         platform::Format(L"ExecThread: priority %d not permitted, kept", record_.Priority));
+  // A failure that repeats round after round, or thread after thread (a server that takes no more
+  // connections), would write a line each time, thousands a second.
+  const CLog::RepeatScope repeats(
+      runner_.repeatedFailures_,
+      platform::Format(L"task#%d '%ls'", record_.TaskIndex + 1, task_.Name.c_str()));
   const ConnectResult connected = Connect();
   if (LeftBehind()) {
     Release();
@@ -66,13 +71,7 @@ void Worker::Run() {
   CLog::State2(
       platform::Format(L"ExecThread - start: %d/%d", record_.TaskIndex, record_.ConsoleRow));
   bool endedByLimit = true;
-  if (SetUp()) {
-    // A failure that repeats round after round would write a line each time, thousands a second.
-    const CLog::RepeatScope repeats(
-        runner_.repeatedFailures_,
-        platform::Format(L"task#%d '%ls'", record_.TaskIndex + 1, task_.Name.c_str()));
-    endedByLimit = RunRounds();
-  }
+  if (SetUp()) endedByLimit = RunRounds();
   Finish(endedByLimit);
 }
 
@@ -95,8 +94,11 @@ Worker::ConnectResult Worker::Connect() {
     record_.ConnectTime = runner_.Timer.Seconds() - start;
   }
   if (!connected) {
-    CLog::Bug(L"Could not connect to '" + info.ConInfo() + L"'", db_ ? db_->ErrorText : L"",
-              __FILE__, __LINE__);
+    const std::wstring error = db_ ? db_->ErrorText : std::wstring(L"no ODBC environment");
+    const std::wstring what = L"Could not connect to '" + info.ConInfo() + L"'";
+    CLog::BugOfKind(what + L": " + error, what, error, __FILE__, __LINE__);
+    // The driver's first message is the one that says why (a server's connection limit, a role's).
+    runner_.NoteConnectFailure(what + L": " + error.substr(0, error.find(L"; [")));
     db_.reset();
     return ConnectResult::kFailed;
   }
@@ -116,15 +118,15 @@ bool Worker::SetUp() {
     const std::wstring path = CLog::DecodePath(task_.sqlFile);
     std::wstring error;
     if (!platform::ReadUserTextFile(path, script, &error)) {
-      CLog::Bug(L"Could not read the script file '" + path + L"'", error, __FILE__, __LINE__);
+      runner_.ReportRunError(L"Could not read the script file '" + path + L"' of task '" +
+                             task_.Name + L"': " + error);
       record_.State = kWorkerFailed;
       return false;
     }
   }
   script_ = std::make_unique<ScriptStatements>(std::move(script), task_.UseParser != 0, db_->DBMS);
   if (script_->NeverHasStatements()) {
-    CLog::Bug(L"The script of task '" + task_.Name + L"' holds no statement", L"", __FILE__,
-              __LINE__);
+    runner_.ReportRunError(L"The script of task '" + task_.Name + L"' holds no statement.");
     record_.State = kWorkerFailed;
     return false;
   }
