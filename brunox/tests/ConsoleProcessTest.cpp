@@ -21,6 +21,7 @@
 #include "platform/TextFile.h"
 #include "testsupport/FrozenProcesses.h"
 #include "testsupport/ProgramRun.h"
+#include "testsupport/TcpRelay.h"
 #include "testsupport/TestEnv.h"
 
 namespace {
@@ -231,7 +232,8 @@ TEST(ConsoleProcess, EveryCauseOfAFailedRunIsNamed) {
   EXPECT_EQ(2, b.Run()) << b.Both();
   EXPECT_TRUE(Has(b.Out(), " s: 4 threads, 6 executions")) << b.Both();
   EXPECT_TRUE(Has(b.Out(), ", 6 values whose pattern failed.\n")) << b.Both();
-  EXPECT_TRUE(Has(b.Out(), "Threads with a failing statement: 2.")) << b.Both();
+  // The threads without their value file ran no statement: the file is named, no statement is.
+  EXPECT_FALSE(Has(b.Out(), "Threads with a failing statement")) << b.Both();
   EXPECT_TRUE(Has(b.Err(), "[Error] The run reported errors:\n  ")) << b.Both();
   EXPECT_TRUE(Has(b.Err(), "Task 'lost' could not connect to ")) << b.Both();
   EXPECT_TRUE(Has(b.Err(), "Task 'nofile': The file '" + Utf8(valueFile) + "' does not exist.\n"))
@@ -239,6 +241,28 @@ TEST(ConsoleProcess, EveryCauseOfAFailedRunIsNamed) {
   EXPECT_TRUE(Has(b.Err(), "Task 'nosuch': the pattern of ?1 ($nosuch(1)) failed: ")) << b.Both();
   const std::string err = b.Err();
   EXPECT_EQ(err.find("Task 'nosuch'"), err.rfind("Task 'nosuch'")) << "once, not per thread";
+}
+
+// A script file that cannot be read and a script without a statement are named as what they are:
+// no statement of theirs ever ran, so none failed.
+TEST(ConsoleProcess, AScriptThatCannotRunIsNamedNotCountedAsAFailingStatement) {
+  Project p;
+  p.Tasks.push_back(MakeTask(L"select 1", 2, 1));
+  p.Tasks.back().Name = L"nofile";
+  p.Tasks.back().UseFileSQL = 1;
+  p.Tasks.push_back(MakeTask(L";", 2, 1));
+  p.Tasks.back().Name = L"empty";
+  p.Tasks.back().UseParser = 1;
+  const std::wstring path = WriteSqliteProject(L"scripts.bxp", p);
+  const std::wstring scriptFile = platform::FolderPart(path) + L"/no-such-script.sql";
+  apptest::EditProject(path, [&](Project& q) { q.Tasks[0].sqlFile = scriptFile; });
+  Brunox b({"-c", Utf8(path)});
+  EXPECT_EQ(2, b.Run()) << b.Both();
+  EXPECT_FALSE(Has(b.Out(), "Threads with a failing statement")) << b.Both();
+  EXPECT_TRUE(Has(b.Err(),
+                  "  Could not read the script file '" + Utf8(scriptFile) + "' of task 'nofile': "))
+      << b.Both();
+  EXPECT_TRUE(Has(b.Err(), "  The script of task 'empty' holds no statement.\n")) << b.Both();
 }
 
 TEST(ConsoleProcess, ErrorsOfTheRunGoToStandardError) {
@@ -424,14 +448,31 @@ TEST(ConsoleProcess, ThreadsThatCannotConnectFailTheRun) {
   // The main connection takes the one connection the role may hold; the workers are refused.
   const std::wstring connString = LimitedRole(*admin, L"brunox_one", 1);
   Project p;
-  p.Tasks.push_back(MakeTask(L"select 1", 2, 1));
+  p.Tasks.push_back(MakeTask(L"select 1", 14, 1));
   const std::wstring path = WriteSqliteProject(L"limited.bxp", p);
   apptest::EditProject(path, [&](Project& q) { q.DefConnection.ConnString = connString; });
   Brunox b({"-c", Utf8(path)});
   EXPECT_EQ(2, b.Run()) << b.Both();
-  EXPECT_TRUE(Has(b.Out(), "Threads that could not connect: 2. See the log for details: " +
-                               b.LogPath() + "\n"))
+  // The console says why, in the driver's words.
+  std::smatch line;
+  const std::string out = b.Out();
+  ASSERT_TRUE(std::regex_search(
+      out, line,
+      std::regex("Threads that could not connect: 14\\. The first: Could not connect to "
+                 "'[^\n]*too many connections for role \"brunox_one\"[^\n]*\\. See "
+                 "the log for details: ([^\n]*)\n")))
       << b.Both();
+  EXPECT_EQ(b.LogPath(), line[1].str());
+  // Refused connects are counted in the program log, as failing statements are: ten in full.
+  const std::string log = b.Log();
+  int full = 0;
+  for (std::size_t at = log.find("ERROR Could not connect to"); at != std::string::npos;
+       at = log.find("ERROR Could not connect to", at + 1))
+    ++full;
+  EXPECT_EQ(10, full) << log;
+  EXPECT_TRUE(std::regex_search(
+      log, std::regex("Repeated 4 more times [^\n]*: task#1 '[^']*': Could not connect to")))
+      << log;
   admin->Execute(L"drop role brunox_one");
 }
 
@@ -580,6 +621,32 @@ TEST(ConsoleProcess, ARunOnAServerThatStopsAnsweringEndsWithoutTheThreadsLeftIns
 }
 
 // A run that ends only when stopped: one thread, a short think time.
+// The server stops answering right after the epilogue on the main connection, whose close then
+// waits for ever for the rollback of the open work (autocommit is off). The program ends all the
+// same once its summary is written.
+TEST(ConsoleProcess, AMainConnectionThatDoesNotCloseDoesNotHoldTheExit) {
+  REQUIRE_POSTGRES();
+  testsupport::TcpRelay relay(testsupport::PostgresPort());
+  ASSERT_NE(0, relay.Port());
+  Project p;
+  p.Tasks.push_back(MakeTask(L"select 1", 1, 1));
+  p.Tasks.back().SQLAfter = L"select 'the last answer'";
+  const std::wstring path = WriteSqliteProject(L"unclosed.bxp", p);
+  apptest::EditProject(path, [&](Project& q) {
+    q.DefConnection.ConnString = testsupport::PostgresConnStringAt(relay.Port());
+    q.DefConnection.ManualCommit = 1;
+  });
+  relay.FreezeAfter("the last answer");
+  Brunox b({"-c", Utf8(path)});
+  const auto start = std::chrono::steady_clock::now();
+  b.Start();
+  EXPECT_EQ(0, b.Wait(seconds(40))) << b.Both();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, seconds(30));
+  EXPECT_TRUE(relay.Frozen());
+  EXPECT_TRUE(Has(b.Out(), "Run finished in ")) << b.Both();
+  EXPECT_TRUE(Has(b.Log(), "The main connection did not close within ")) << b.Log();
+}
+
 std::wstring EndlessProject(const std::wstring& name, const std::wstring& sql) {
   Project p;
   p.Tasks.push_back(MakeTask(sql, 1, 0));

@@ -1,8 +1,14 @@
 #include "kavra/CDB.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <climits>
+#include <cstdint>
+#include <functional>
 #include <new>
+#include <optional>
+#include <string_view>
 
 #include "kavra/DbmsCodes.h"
 #include "kavra/DriverApi.h"
@@ -70,7 +76,38 @@ CDB* CDB::newDB(DS_TYPE type) {
   return new (std::nothrow) CDB(type);
 }
 
-CDB::CDB(DS_TYPE type) { Info.DsType = type; }
+struct CDB::CancelPoint {
+  std::mutex mutex;          // guards stmt being made and freed against a cancel
+  void* stmt = nullptr;      // the own statement, null while not connected
+  bool callRunning = false;  // stmt is inside ExecDirect or Fetch
+  std::uint64_t calls = 0;   // the calls begun so far; names the one running
+
+  // Cancels the call under way; with `call`, only while that call is the one under way, so that
+  // a cancel that arrives late never stops a later statement.
+  CancelRequest::Outcome Cancel(std::optional<std::uint64_t> call = std::nullopt) {
+    std::lock_guard lock(mutex);
+    if (!stmt || !callRunning || (call && *call != calls))
+      return CancelRequest::Outcome::kNothingRunning;
+    return SQL_SUCCEEDED(SQLCancel(stmt)) ? CancelRequest::Outcome::kSent
+                                          : CancelRequest::Outcome::kFailed;
+  }
+};
+
+namespace {
+
+// A driver's cancel may open a session of its own; this leaves it room, and ten thousand
+// threads that wait on a frozen server take no more than their stacks' touched pages.
+constexpr size_t kCancelStackBytes = 512 * 1024;
+
+void* RunCancel(void* work) {
+  std::unique_ptr<std::function<void()>> body(static_cast<std::function<void()>*>(work));
+  (*body)();
+  return nullptr;
+}
+
+}  // namespace
+
+CDB::CDB(DS_TYPE type) : cancelPoint_(std::make_shared<CancelPoint>()) { Info.DsType = type; }
 
 CDB::~CDB() { CloseConnection(); }
 
@@ -146,8 +183,9 @@ int CDB::OpenConnection(CONN_INFO* info) {
   connecting.unlock();
   dbc_ = dbc;
   {
-    std::lock_guard lock(stmtMutex_);
+    std::lock_guard lock(cancelPoint_->mutex);
     stmt_ = stmt;
+    cancelPoint_->stmt = stmt;
   }
   autoCommit_ = true;
   ReadServerFacts();
@@ -187,9 +225,11 @@ int CDB::CloseConnection() {
   for (void* st : extraStatements_) SQLFreeHandle(SQL_HANDLE_STMT, st);
   extraStatements_.clear();
   {
-    std::lock_guard lock(stmtMutex_);
+    std::lock_guard lock(cancelPoint_->mutex);
     SQLFreeHandle(SQL_HANDLE_STMT, stmt_);
     stmt_ = nullptr;
+    cancelPoint_->stmt = nullptr;
+    cancelPoint_->callRunning = false;
   }
   int result = kOk;
   {
@@ -356,36 +396,86 @@ bool CDB::ConnectionDead() const {
   return SQL_SUCCEEDED(rc) && dead == SQL_CD_TRUE;
 }
 
-bool CDB::ConnectionLost() const {
-  if (!IsConnected() || ConnectionDead()) return true;
-  // ErrorText: "[SQLSTATE] message" records joined with "; ".
+namespace {
+
+// Whether one of the "[SQLSTATE] message" records of `error` (joined with "; ") has a state that
+// begins with `state` ("[08" for a class, "[HY008]" for one state).
+bool HasState(const std::wstring& error, std::wstring_view state) {
   for (std::size_t at = 0; at != std::wstring::npos;) {
-    if (ErrorText.compare(at, 3, L"[08") == 0) return true;
-    at = ErrorText.find(L"; [", at);
+    if (error.compare(at, state.size(), state) == 0) return true;
+    at = error.find(L"; [", at);
     if (at != std::wstring::npos) at += 2;
   }
   return false;
 }
 
+}  // namespace
+
+bool CDB::ConnectionLost() const {
+  if (!IsConnected() || ConnectionDead()) return true;
+  return HasState(ErrorText, L"[08");
+}
+
+bool CDB::FailedByCancel() const {
+  if (HasState(ErrorText, L"[HY008]") || HasState(ErrorText, L"[57014]") ||
+      HasState(ErrorText, L"[70100]"))
+    return true;
+  // The SQLite driver passes the library's SQLITE_INTERRUPT on under the general state.
+  return DBMS == DBMS_SQLITE && HasState(ErrorText, L"[HY000]") &&
+         ErrorText.find(L"interrupted (9)") != std::wstring::npos;
+}
+
 int CDB::Cancel() {
-  std::lock_guard lock(stmtMutex_);
-  if (!stmt_) return kNotConnected;
-  if (!callRunning_) return kOk;
-  return SQL_SUCCEEDED(SQLCancel(stmt_)) ? kOk : kOdbcError;
+  {
+    std::lock_guard lock(cancelPoint_->mutex);
+    if (!cancelPoint_->stmt) return kNotConnected;
+  }
+  return cancelPoint_->Cancel() == CancelRequest::Outcome::kFailed ? kOdbcError : kOk;
+}
+
+std::shared_ptr<CancelRequest> CDB::SendCancel() {
+  auto request = std::make_shared<CancelRequest>();
+  std::uint64_t call;
+  {
+    std::lock_guard lock(cancelPoint_->mutex);
+    if (!cancelPoint_->stmt || !cancelPoint_->callRunning) {
+      request->Answer(CancelRequest::Outcome::kNothingRunning);
+      return request;
+    }
+    call = cancelPoint_->calls;
+  }
+  auto* work = new std::function<void()>(
+      [point = cancelPoint_, request, call] { request->Answer(point->Cancel(call)); });
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setstacksize(&attributes, kCancelStackBytes);
+  pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+  pthread_t thread;
+  if (pthread_create(&thread, &attributes, RunCancel, work) != 0) {
+    delete work;
+    request->Answer(CancelRequest::Outcome::kFailed);
+  }
+  pthread_attr_destroy(&attributes);
+  return request;
+}
+
+CancelRequest::Outcome CDB::CancelWithin(std::chrono::milliseconds patience) {
+  return SendCancel()->WaitUntil(std::chrono::steady_clock::now() + patience);
 }
 
 // The owner's call returns only after a cancel in flight has: the diagnostics it then reads are
 // the driver's answer to the call, never cleared under it by SQLCancel.
 void CDB::BeginCancellable(void* h) {
   if (h != stmt_) return;
-  std::lock_guard lock(stmtMutex_);
-  callRunning_ = true;
+  std::lock_guard lock(cancelPoint_->mutex);
+  ++cancelPoint_->calls;
+  cancelPoint_->callRunning = true;
 }
 
 void CDB::EndCancellable(void* h) {
   if (h != stmt_) return;
-  std::lock_guard lock(stmtMutex_);
-  callRunning_ = false;
+  std::lock_guard lock(cancelPoint_->mutex);
+  cancelPoint_->callRunning = false;
 }
 
 int CDB::EndTransaction(int rollback) {

@@ -17,16 +17,19 @@
 // squeeze every UTF-16 unit into one byte. The choice is made per connection, before connecting.
 //
 // Threads: an object is used by one thread at a time; different objects may be used by different
-// threads at once. Only the process's ODBC environment is shared. The one exception is Cancel,
-// which another thread may call while the owner is inside a call.
+// threads at once. Only the process's ODBC environment is shared. The one exception is the cancel
+// (Cancel, SendCancel), which another thread may send while the owner is inside a call.
 //
 // The connection and statement calls are virtual: FileProvider.h (types 3 and 4) answers them from
 // a file instead of ODBC, and a test can stand in for a server that cannot run here (a derived
 // class that scripts results and sets DBMS itself).
+#include <chrono>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "kavra/CancelRequest.h"
 #include "kavra/ConnInfo.h"
 #include "kavra/TabName.h"
 
@@ -68,12 +71,26 @@ class CDB {
   // After a failed call: the connection is gone, that is, closed, dead by the driver's word, or
   // the failure (ErrorText) carries a state of class 08, the connection failures.
   bool ConnectionLost() const;
+  // After a failed call: the driver says the operation was cancelled (ErrorText carries HY008,
+  // PostgreSQL's 57014, the MySQL family's 70100 "query execution was interrupted", SQLite's
+  // "interrupted"). Whose cancel it was the caller must know.
+  bool FailedByCancel() const;
   // Asks the driver to cancel what runs on the own statement (SQLCancel). Safe to call from
   // another thread while the owner is inside Execute or Fetch, and before or after a connect;
   // leaves ErrorText alone, since the owner may be writing it. Only a call under way is
   // cancelled: on an idle statement SQLCancel would close its cursor, so a cancel that arrives
-  // after the call has returned does nothing (kOk). kNotConnected without a statement.
+  // after the call has returned does nothing (kOk). kNotConnected without a statement. Returns
+  // when the driver does, which may be never: see SendCancel.
   int Cancel();
+  // The cancel of Cancel, sent from a helper thread of its own: returns at once, whatever the
+  // driver does with it. It stops the call under way when it was sent, never a later one (with
+  // nothing under way it answers kNothingRunning at once, without a thread). The object may be
+  // closed or deleted meanwhile; its statement is then freed only once the driver has returned
+  // from the cancel.
+  std::shared_ptr<CancelRequest> SendCancel();
+  // SendCancel, then waits for the driver's answer for at most `patience` (kPending after that).
+  // The one way to cancel what a connection runs without the risk of waiting for ever.
+  CancelRequest::Outcome CancelWithin(std::chrono::milliseconds patience);
 
   // Runs a statement (an open cursor on the statement is closed first). An UPDATE or DELETE that
   // touched no rows is success.
@@ -109,6 +126,8 @@ class CDB {
   int EndTransaction(int rollback);
   // True between BeginTransaction and EndTransaction.
   bool InTransaction() const { return transactionOpen_; }
+  // False while autocommit is off (manual commit): work stays open until committed.
+  bool AutoCommit() const { return autoCommit_; }
 
   // The ODBC drivers installed (Name = the driver name; Owner stays empty). Needs no connection.
   int ListDrivers(std::vector<TabName>* list);
@@ -147,8 +166,10 @@ class CDB {
   void BeginCancellable(void* h);
   void EndCancellable(void* h);
 
-  std::mutex stmtMutex_;                // guards stmt_ being made and freed against Cancel
-  bool callRunning_ = false;            // stmt_ is inside ExecDirect or Fetch (stmtMutex_)
+  // The own statement as a cancel sees it; shared with the helper threads of SendCancel, so that
+  // a cancel that returns late finds its statement freed rather than freed memory.
+  struct CancelPoint;
+  std::shared_ptr<CancelPoint> cancelPoint_;
   std::vector<void*> extraStatements_;  // made by AllocStatement, not yet freed
   bool transactionOpen_ = false;
   bool autoCommit_ = true;

@@ -34,6 +34,28 @@ bool IsGoLine(const std::wstring& s, size_t begin, size_t end) {
                                 L"GO");
 }
 
+// The index past the quote that closes the one at `open`, or the text's end. With `escapes` a
+// backslash takes the character after it along, a quote included.
+size_t QuoteEnd(const std::wstring& s, size_t open, bool escapes) {
+  const wchar_t quote = s[open];
+  for (size_t i = open + 1; i < s.size(); ++i) {
+    if (escapes && s[i] == L'\\') {
+      ++i;
+    } else if (s[i] == quote) {
+      return i + 1;
+    }
+  }
+  return s.size();
+}
+
+// PostgreSQL's escape strings: E'...' (or e'...') where the E starts a word.
+bool IsEscapeStringQuote(const std::wstring& s, size_t quote) {
+  if (s[quote] != L'\'' || quote == 0) return false;
+  const wchar_t e = s[quote - 1];
+  if (e != L'E' && e != L'e') return false;
+  return quote == 1 || !(IsTagChar(s[quote - 2]) || s[quote - 2] == L'$');
+}
+
 }  // namespace
 
 int CParse::Parse(const std::wstring& text, int) {
@@ -45,6 +67,8 @@ int CParse::Parse(const std::wstring& text, int) {
     if (!statement.empty()) Statements.push_back(std::move(statement));
   };
 
+  const bool backslashQuotes = dbms_ == DBMS_MYSQL || dbms_ == DBMS_MARIADB;
+  const bool escapeStrings = dbms_ == DBMS_POSTGRESQL;
   const size_t n = text.size();
   size_t i = 0;
   bool atLineStart = true;
@@ -66,8 +90,7 @@ int CParse::Parse(const std::wstring& text, int) {
       finish(i);
       start = ++i;
     } else if (c == L'\'' || c == L'"') {
-      size_t close = text.find(c, i + 1);
-      i = close == std::wstring::npos ? n : close + 1;
+      i = QuoteEnd(text, i, backslashQuotes || (escapeStrings && IsEscapeStringQuote(text, i)));
     } else if (c == L'-' && next == L'-') {
       // The '\n' itself is left for the main loop, so the next line is checked for GO.
       i = LineEnd(text, i);

@@ -241,7 +241,7 @@ bool CRunSQL::Run() {
     return false;
   }
   const QString script = ScriptToRun(*parts_->editor);
-  CParse parser;
+  CParse parser(db_->DBMS);
   const int count = parser.Parse(script.toStdWString());
   if (count == 0) {
     AddMessage(messages, tr("Nothing to run."));

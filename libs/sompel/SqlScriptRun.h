@@ -4,11 +4,14 @@
 // as plain values; nothing here touches a widget.
 #include <atomic>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "kavra/CancelRequest.h"
 #include "kavra/ConnInfo.h"
 
 class CDB;
@@ -72,7 +75,9 @@ class SqlScriptRun {
   bool Ended() const { return ended_.load(); }
   // Asks the driver to stop the statement that runs and skips the rest. Any thread. A cancel
   // that lands between two statements stops the next one from starting; one that lands just
-  // before a statement reaches the driver may be missed, so callers repeat it until Ended.
+  // before a statement reaches the driver may be missed, so callers repeat it until Ended. The
+  // cancel goes from a helper thread (CDB::SendCancel): a driver whose cancel never returns does
+  // not hold the caller; no new one is sent while it has not returned.
   void Cancel();
   // Waits for the run's thread (which must have ended or been cancelled to return soon).
   void Wait();
@@ -87,6 +92,8 @@ class SqlScriptRun {
   std::thread thread_;
   std::atomic<bool> cancelled_{false};
   std::atomic<bool> ended_{false};
+  std::mutex cancelMutex_;
+  std::shared_ptr<CancelRequest> lastCancel_;  // cancelMutex_
 };
 
 }  // namespace sompel

@@ -93,6 +93,14 @@ std::wstring PostgresConnString() {
          PostgresUser() + L";Pwd=;";
 }
 
+int PostgresPort() { return platform::ToInt(platform::FromUtf8(Env("BRUNOX_TEST_PG_PORT"))); }
+
+std::wstring PostgresConnStringAt(int port) {
+  return platform::ReplaceAll(PostgresConnString(),
+                              L"Port=" + platform::FromInt(PostgresPort()) + L";",
+                              L"Port=" + platform::FromInt(port) + L";");
+}
+
 std::wstring FixtureShell() {
   static const std::wstring shell = [] {
     const std::wstring folder = g_scratch + L"/fixture-bin";

@@ -32,6 +32,9 @@ bool HavePostgres();
 // True when the run must have one (BRUNOX_TEST_PG_REQUIRED=1): a missing server then fails tests.
 bool PostgresRequired();
 std::wstring PostgresConnString();  // database "postgres", user "postgres", no password
+// PostgresConnString with the server's port replaced by `port` (a TcpRelay's, say).
+std::wstring PostgresConnStringAt(int port);
+int PostgresPort();
 std::wstring PostgresUser();
 
 // A real Access file (fruit.mdb) that `./dev test` fetches and names in BRUNOX_TEST_ACCESS_FILE;

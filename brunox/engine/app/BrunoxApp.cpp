@@ -7,9 +7,13 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "brunox/engine/run/BrunoxRunner.h"
@@ -329,8 +333,7 @@ int CBrunoxApp::InitInstance() {
     if (g_runner->LeftBehindStillRunning() > 0) QuitLeavingWorkersBehind();
   }
 
-  delete g_mainDB;
-  g_mainDB = nullptr;
+  CloseMainConnection();
   delete g_runner;
   g_runner = nullptr;
   CLog::State(nullptr);
@@ -346,6 +349,41 @@ void CBrunoxApp::QuitLeavingWorkersBehind() {
   CLog::State2(platform::Format(
       L"Quitting without waiting for %d threads left inside a database call (exit status %d)",
       g_runner->LeftBehindStillRunning(), exitCode_));
+  std::fflush(nullptr);
+  ::_exit(exitCode_);
+}
+
+void CBrunoxApp::CloseMainConnection() {
+  std::unique_ptr<CDB> db(g_mainDB);
+  g_mainDB = nullptr;
+  if (!db) return;
+  struct Closing {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool closed = false;
+  };
+  auto closing = std::make_shared<Closing>();
+  try {
+    std::thread([closing, owned = std::move(db)]() mutable {
+      owned.reset();
+      {
+        std::lock_guard lock(closing->mutex);
+        closing->closed = true;
+      }
+      closing->done.notify_all();
+    }).detach();
+  } catch (const std::system_error&) {
+    return;  // no thread to be had: db closed here, as it goes out of scope
+  }
+  std::unique_lock lock(closing->mutex);
+  if (closing->done.wait_for(lock, std::chrono::seconds(kCloseWaitSeconds),
+                             [&] { return closing->closed; }))
+    return;
+  // What must be kept is written by now: the summary, the statement log, the program log.
+  CLog::State2(platform::Format(
+      L"The main connection did not close within %d s; the program ends without waiting for it "
+      L"(exit status %d)",
+      kCloseWaitSeconds, exitCode_));
   std::fflush(nullptr);
   ::_exit(exitCode_);
 }
@@ -454,9 +492,11 @@ CBrunoxApp::RunOutcome CBrunoxApp::OutcomeOf(const BrunoxRunner& runner) {
     const ThreadInfo& record = runner.Record(i);
     const int state = record.State;
     if (state == kWorkerRunning || state == kWorkerFailed) ++outcome.ran;
+    // A thread that could not begin its rounds (its script or value file) is a run error, which
+    // names the cause; it ran no statement.
     if (record.LostConnection)
       ++outcome.lostConnection;
-    else if (state == kWorkerFailed)
+    else if (state == kWorkerFailed && record.FailedRounds > 0)
       ++outcome.failedThreads;
     // A thread left behind waiting for its turn never tried; one left inside its connect did not
     // fail to connect: it is named with the threads left behind.
@@ -518,9 +558,14 @@ int CBrunoxApp::TellRunOutcome(platform::UiServices& ui, bool namesStatementLog)
   if (outcome.lostConnection > 0)
     text += L"Threads that lost their connection: " + platform::FromInt(outcome.lostConnection) +
             L". " + SeeTheLog() + L"\n";
-  if (outcome.unconnected > 0)
-    text += L"Threads that could not connect: " + platform::FromInt(outcome.unconnected) + L". " +
-            SeeTheLog() + L"\n";
+  if (outcome.unconnected > 0) {
+    text += L"Threads that could not connect: " + platform::FromInt(outcome.unconnected) + L". ";
+    if (!g_runner->FirstConnectFailure().empty()) {
+      text += L"The first: " + platform::TrimRight(g_runner->FirstConnectFailure(), L" \t\r\n.") +
+              L". ";
+    }
+    text += SeeTheLog() + L"\n";
+  }
   if (outcome.neverTried > 0)
     text += L"Threads that never tried to connect: " + platform::FromInt(outcome.neverTried) +
             L" (the run ended while they waited for their turn).\n";

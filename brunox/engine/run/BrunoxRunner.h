@@ -23,8 +23,9 @@
 // Errors of the run as a whole (an unknown run mode, a stop rule without its number, no active
 // task, a task whose connection failed, the thread limit, too few open files for the threads)
 // are logged and kept for RunErrors(). A round that fails is counted in FailedRounds, not in
-// TotalExecs, so rates and mean times divide executed work by its time; the stop rules that
-// count rounds count both. A round that a stop cuts short is neither.
+// TotalExecs, so rates and mean times divide executed work by its time. The run-wide total counts
+// executions (a run whose failed rounds alone reach it ends too); the rule for each thread counts
+// both. A round that a stop cuts short is neither.
 //
 // A stop waits for the workers to end their round. A statement still running
 // RunStopRules::kCancelGraceSeconds after the stop is cancelled; a worker that has still not
@@ -185,6 +186,9 @@ class BrunoxRunner {
   // Rounds that failed (a statement, the commit, a fetch or a column read failed); they are not
   // executions and do not count in TotalExecs.
   std::atomic<std::int64_t> FailedRounds{0};
+  // The rounds of the run-wide total taken so far: executions and rounds under way
+  // (RunStopRules::ClaimRound).
+  std::atomic<std::int64_t> ClaimedRounds{0};
   // Parameter values whose pattern failed to render; the first failure of each task is a run
   // error.
   std::atomic<std::int64_t> FailedValues{0};
@@ -192,6 +196,9 @@ class BrunoxRunner {
   // without its number, ...), in the order it happened; each is in the program log too.
   // Read them once the run has ended.
   const std::vector<std::wstring>& RunErrors() const { return runErrors_; }
+  // Why the first worker of the last run that could not connect failed: the connection and the
+  // driver's first message ("" when every worker connected). Read it once the run has ended.
+  const std::wstring& FirstConnectFailure() const { return firstConnectFailure_; }
   // False when the executed-statement log of the last run could not be written whole.
   bool StatementLogComplete() const { return statementLogComplete_; }
   // The executed-statement log of the last run, "" when it wrote none. Any thread: the window
@@ -284,10 +291,13 @@ class BrunoxRunner {
   // A value file that the task reads but that is missing, empty or cannot be read (not a
   // regular file, a line over the cap): one run error per task and cause.
   void ReportValueFileError(const Task& task, const std::wstring& error);
+  // Keeps the first connect failure of the run's workers (FirstConnectFailure).
+  void NoteConnectFailure(const std::wstring& text);
 
   std::unique_ptr<ThreadInfo[]> threadInfos_;
   std::mutex runErrorsMutex_;
   std::vector<std::wstring> runErrors_;
+  std::wstring firstConnectFailure_;  // under runErrorsMutex_
   std::set<int> patternErrorTasks_;  // tasks whose pattern error is a run error already
   bool statementLogComplete_ = true;  // written under kLockStatementLog during a run
   RunStopRules stopRules_;            // loaded before a run prepares anything

@@ -74,14 +74,15 @@ void RunStopRules::Load(const Project& project, int runMode) {
   canRun_ = problems_.size() == before;
 }
 
-bool RunStopRules::RunLimitReached(double seconds, std::int64_t attemptedRounds,
-                                   const ThreadInfo* records, int count) const {
+bool RunStopRules::RunLimitReached(double seconds, std::int64_t executions,
+                                   std::int64_t failedRounds, const ThreadInfo* records,
+                                   int count) const {
   switch (doType_) {
     case kRunSeconds:
       // The exact time, not the rounded Elapsed, which would end a run half a second early.
       return seconds >= static_cast<double>(seconds_);
     case kRunAllAtLeast:
-      return attemptedRounds >= allTasks_;
+      return executions >= allTasks_ || failedRounds >= allTasks_;
     case kRunEachAtLeast:
       for (int i = 0; i < count; ++i) {
         // A worker that has ended (a failed connect, StopOnError) will not get further; waiting
@@ -99,6 +100,18 @@ bool RunStopRules::RoundAllowed(const Task& task, std::int64_t round) const {
   if (doType_ == kRunByTaskCounts && task.ExecCntr >= 1 && round > task.ExecCntr) return false;
   if (doType_ == kRunEachTimes && round > eachTimes_) return false;
   return true;
+}
+
+bool RunStopRules::ClaimRound(std::atomic<std::int64_t>& claims) const {
+  if (doType_ != kRunAllAtLeast) return true;
+  std::int64_t taken = claims.load();
+  while (taken < allTasks_)
+    if (claims.compare_exchange_weak(taken, taken + 1)) return true;
+  return false;
+}
+
+void RunStopRules::ReturnRound(std::atomic<std::int64_t>& claims) const {
+  if (doType_ == kRunAllAtLeast) claims.fetch_sub(1);
 }
 
 bool RunStopRules::StopRequested(const std::atomic<int>& runStop, const ThreadInfo& record) {

@@ -33,14 +33,22 @@ class RunStopRules {
   // An unknown run mode runs all tasks together.
   Mode RunMode() const { return mode_; }
 
-  // Master thread: true when the project's stop rule says the run is over. `attemptedRounds`
-  // are the rounds of all threads so far, executed or failed: the rules that count rounds count
-  // both, or a run whose every round fails would never end. `records` are the threads of the
-  // current step.
-  bool RunLimitReached(double seconds, std::int64_t attemptedRounds, const ThreadInfo* records,
-                       int count) const;
+  // Master thread: true when the project's stop rule says the run is over. `executions` and
+  // `failedRounds` are those of all threads so far. The run-wide total counts executions; a run
+  // whose failed rounds alone reach it ends too, or a run whose every round fails would never
+  // end. The rule for each thread counts both. `records` are the threads of the current step.
+  bool RunLimitReached(double seconds, std::int64_t executions, std::int64_t failedRounds,
+                       const ThreadInfo* records, int count) const;
   // Worker: true when round `round` (from 1) of a thread of `task` may begin.
   bool RoundAllowed(const Task& task, std::int64_t round) const;
+  // Worker, before each round: under the run-wide total, takes one of its rounds from `claims`
+  // (the executions plus the rounds under way); false when every round of the total is taken.
+  // A thread that polled the total every 50 ms would run far past it on a fast load, so each
+  // round is claimed: the run executes the total and no more. True under every other rule.
+  bool ClaimRound(std::atomic<std::int64_t>& claims) const;
+  // Worker: a claimed round that was no execution (it failed or was cut short) gives its claim
+  // back, for the next round of any thread.
+  void ReturnRound(std::atomic<std::int64_t>& claims) const;
   // Worker: true when its thread ends after a failed round (StopOnError) rather than going on.
   bool EndAfterFailedRound() const { return stopOnError_; }
   // A stop flag is set: the run's (a stop rule, the user, a value-file shortage) or the thread's.

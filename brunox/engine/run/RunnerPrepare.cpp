@@ -229,7 +229,7 @@ void BrunoxRunner::RunSQL(CDB* db, const std::wstring& script, int useParser) {
   CLog::State(L"BrunoxRunner::RunSQL");
   std::vector<std::wstring> statements;
   if (useParser) {
-    CParse parser;
+    CParse parser(db->DBMS);
     parser.Parse(script, 0);
     statements = std::move(parser.Statements);
   } else {

@@ -73,10 +73,12 @@ int BrunoxRunner::Run(Project* project) {
   std::memset(Last, 0, sizeof Last);
   Stop = 0;
   FailedRounds = 0;
+  ClaimedRounds = 0;
   FailedValues = 0;
   {
     std::lock_guard lock(runErrorsMutex_);
     runErrors_.clear();
+    firstConnectFailure_.clear();
     patternErrorTasks_.clear();
   }
   statementLogComplete_ = true;
@@ -442,6 +444,11 @@ std::vector<int> BrunoxRunner::TaskRecords(int taskIndex, int threads) const {
       records[static_cast<size_t>(record.ThreadNo)] = i;
   }
   return records;
+}
+
+void BrunoxRunner::NoteConnectFailure(const std::wstring& text) {
+  std::lock_guard lock(runErrorsMutex_);
+  if (firstConnectFailure_.empty()) firstConnectFailure_ = text;
 }
 
 void BrunoxRunner::ReportRunError(const std::wstring& text) {

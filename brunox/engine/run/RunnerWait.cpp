@@ -44,7 +44,7 @@ int BrunoxRunner::StepRecordCount() const {
 
 void BrunoxRunner::ApplyStopRules() {
   const int count = StepRecordCount();
-  if (stopRules_.RunLimitReached(Timer.Seconds(), TotalExecs + FailedRounds,
+  if (stopRules_.RunLimitReached(Timer.Seconds(), TotalExecs, FailedRounds,
                                  threadInfos_.get() + StepFirst, count))
     Stop = 1;
 }
@@ -62,7 +62,8 @@ void BrunoxRunner::CancelLateStatements() {
   for (int i = 0; i < used; ++i)
     if (!threadInfos_[i].Ended && threadInfos_[i].CancelStatement()) ++cancelled;
   if (cancelled > 0)
-    CLog::State2(platform::Format(L"Stop: %d statements still running were cancelled", cancelled));
+    CLog::State2(
+        platform::Format(L"Stop: a cancel was sent to %d statements still running", cancelled));
 }
 
 bool BrunoxRunner::LeaveLateWorkersBehind() {

@@ -24,12 +24,12 @@ size_t MarkerLength(std::wstring_view text, size_t at, size_t valueCount, size_t
   return best;
 }
 
-std::vector<std::wstring> SplitScript(const std::wstring& text, bool useParser) {
+std::vector<std::wstring> SplitScript(const std::wstring& text, bool useParser, int dbms) {
   if (!useParser) {
     if (platform::Trim(text).empty()) return {};
     return {text};
   }
-  CParse parser;
+  CParse parser(dbms);
   parser.Parse(text, 0);
   return std::move(parser.Statements);
 }
@@ -66,9 +66,9 @@ std::wstring FillMarkers(std::wstring_view text, const std::vector<std::wstring>
   return out;
 }
 
-ScriptStatements::ScriptStatements(std::wstring script, bool useParser)
-    : script_(std::move(script)), useParser_(useParser) {
-  statements_ = SplitScript(script_, useParser_);
+ScriptStatements::ScriptStatements(std::wstring script, bool useParser, int dbms)
+    : script_(std::move(script)), useParser_(useParser), dbms_(dbms) {
+  statements_ = SplitScript(script_, useParser_, dbms_);
   if (useParser_) {
     for (const std::wstring& statement : statements_)
       if (IsLoneMarker(statement)) splitAfterFill_ = true;
@@ -79,7 +79,7 @@ ScriptStatements::ScriptStatements(std::wstring script, bool useParser)
 const std::vector<std::wstring>& ScriptStatements::Fill(const std::vector<std::wstring>* values) {
   const bool any = values && !values->empty();
   if (splitAfterFill_) {
-    filled_ = SplitScript(any ? FillMarkers(script_, *values) : script_, true);
+    filled_ = SplitScript(any ? FillMarkers(script_, *values) : script_, true, dbms_);
     return filled_;
   }
   // A script without values is the same in every round: no copy of it.

@@ -20,7 +20,9 @@ std::wstring FillMarkers(std::wstring_view text, const std::vector<std::wstring>
 // execution.
 class ScriptStatements {
  public:
-  ScriptStatements(std::wstring script, bool useParser);
+  // `dbms`: the DBMS code of the connection the statements go to, which decides how the parser
+  // reads backslashes (CParse).
+  ScriptStatements(std::wstring script, bool useParser, int dbms);
 
   // The statements of one execution; `values` null (or empty) leaves the markers as they are.
   // Valid until the next call: every round of a worker fills the same buffers again.
@@ -32,6 +34,7 @@ class ScriptStatements {
  private:
   std::wstring script_;
   bool useParser_;
+  int dbms_;
   bool splitAfterFill_ = false;
   std::vector<std::wstring> statements_;  // the split script, when split before filling
   std::vector<std::wstring> filled_;      // the statements of the last execution

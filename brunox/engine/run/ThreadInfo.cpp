@@ -22,6 +22,7 @@ void ThreadInfo::Reset() {
   Stop = 0;
   Pause = 0;
   InStatement = false;
+  CancelSent = false;
   Abandoned = false;
   WaitingToConnect = false;
   Thread = pthread_t{};
@@ -40,10 +41,14 @@ void ThreadInfo::Reset() {
 void ThreadInfo::SetConnection(CDB* db) {
   std::lock_guard lock(connectionMutex_);
   connection_ = db;
+  lastCancel_.reset();
 }
 
 bool ThreadInfo::CancelStatement() {
   std::lock_guard lock(connectionMutex_);
   if (!connection_ || !InStatement) return false;
-  return CDB::isOK(connection_->Cancel());
+  if (lastCancel_ && lastCancel_->Current() == CancelRequest::Outcome::kPending) return false;
+  CancelSent = true;
+  lastCancel_ = connection_->SendCancel();
+  return true;
 }

@@ -20,6 +20,7 @@
 #include "brunox/engine/project/RunEvents.h"
 
 class BrunoxRunner;
+class CancelRequest;
 class CDB;
 class DSynthor;
 class ValueFile;
@@ -38,7 +39,9 @@ struct ThreadInfo {
   // The worker's connection while it may run statements (null before the connect and from the
   // start of the disconnect on). Set and cleared by the worker.
   void SetConnection(CDB* db);
-  // Master thread: cancels the statement the worker is running, if any. True when one was.
+  // Master thread: sends a cancel to the statement the worker is running, if any, and returns at
+  // once (CDB::SendCancel): a driver whose cancel never returns holds its helper thread, never
+  // the run. True when a cancel was sent; not while the one sent before has not returned.
   bool CancelStatement();
 
   Task* TheTask = nullptr;
@@ -60,6 +63,9 @@ struct ThreadInfo {
   std::atomic<int> Pause{0};
   // Set by the worker while a statement executes or its rows are fetched.
   std::atomic<bool> InStatement{false};
+  // Set before the run's cancel is sent to the worker's statement: a statement that then fails as
+  // cancelled was ended by the stop, not by a fault of its own.
+  std::atomic<bool> CancelSent{false};
   // Set by the master thread when the run ended without this worker: it had not returned from a
   // database call long after the stop and the cancel of its statement. From then on the worker
   // writes no line to the statement log and reports nothing; the runner keeps its record and
@@ -96,4 +102,5 @@ struct ThreadInfo {
  private:
   std::mutex connectionMutex_;
   CDB* connection_ = nullptr;  // the worker owns it
+  std::shared_ptr<CancelRequest> lastCancel_;  // the cancel sent last (connectionMutex_)
 };

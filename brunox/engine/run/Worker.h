@@ -35,9 +35,10 @@ class Worker {
 
  private:
   // kLostConnection: a failed round whose connection is gone (CDB::ConnectionLost), after which
-  // the thread ends. kCancelled: a statement failed after the run or the
-  // thread was told to stop, that is, the stop cut it short (the cancel of a statement that
-  // outlasts a stop): neither an execution nor a failed round, and the thread ends as stopped.
+  // the thread ends. kCancelled: the stop cut the round short, that is, the run's own cancel of a
+  // statement that outlasted the stop ended it (or the run ended without the thread): neither an
+  // execution nor a failed round, and the thread ends as stopped. Any other failure after the
+  // stop is a failed round like one before it.
   enum class RoundOutcome { kExecuted, kFailed, kLostConnection, kNothingExecuted, kCancelled };
   enum class ConnectResult { kConnected, kStopped, kFailed };
 
@@ -51,6 +52,9 @@ class Worker {
   // them, false when a stop flag did.
   bool RunRounds();
   void WaitWhilePaused();
+  // Takes the coming round from the run-wide total (RunStopRules::ClaimRound), waiting while all
+  // of its rounds are under way; false when the stop came first.
+  bool ClaimRound();
   // The values of the next round: generated, the thread's own line, or the next line of the
   // value file; nothing when the task has none.
   std::optional<std::vector<std::wstring>> NextValues();
@@ -76,7 +80,8 @@ class Worker {
   // Fetches the rows of the open result set into the result file; false on a fetch or column
   // read error (logged). *rows: rows counted.
   bool FetchRows(int* rows);
-  // Logs why a statement failed: as an error, or, once a stop was asked for, as the stop's doing.
+  // Logs why a statement failed: as an error, or, when the run's cancel ended it, as the stop's
+  // doing (cancelledByStop_).
   // Its repeats are judged by `kind`, which names the failure by the driver's message: the
   // statement in `detail` carries generated values that differ from one round to the next.
   void StatementFailed(const std::wstring& what, const std::wstring& detail,
@@ -103,5 +108,6 @@ class Worker {
   std::unique_ptr<ScriptStatements> script_;
   std::int64_t round_ = 0;
   int backOffMs_ = 0;
+  bool cancelledByStop_ = false;  // the round's failure was the run's cancel (StatementFailed)
   bool shownRunning_ = false;  // the window's row says "Running" (WaitWhilePaused)
 };

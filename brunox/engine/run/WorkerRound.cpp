@@ -33,6 +33,7 @@ class InFlight {
 Worker::RoundOutcome Worker::RunRound(const std::vector<std::wstring>& statements,
                                       bool firstRound) {
   if (statements.empty()) return RoundOutcome::kNothingExecuted;
+  cancelledByStop_ = false;
   if (task_.AsTransaction) {
     db_->SetTransactionMode(0);
     db_->BeginTransaction();
@@ -56,8 +57,13 @@ Worker::RoundOutcome Worker::RunRound(const std::vector<std::wstring>& statement
       lost = db_->ConnectionLost();
     }
     if (LeftBehind()) return RoundOutcome::kCancelled;
+  } else if (failed && !db_->AutoCommit()) {
+    // With autocommit off the script commits for itself; a round that failed before its commit
+    // is undone the same way, or the next round's commit would carry its first statements.
+    db_->EndTransaction(1);
+    if (LeftBehind()) return RoundOutcome::kCancelled;
   }
-  if (failed && StopRequested()) return RoundOutcome::kCancelled;
+  if (failed && cancelledByStop_) return RoundOutcome::kCancelled;
   if (failed) {
     record_.State = kWorkerFailed;
     record_.FailedRounds.fetch_add(1);
@@ -139,7 +145,10 @@ bool Worker::FetchRows(int* rows) {
 
 void Worker::StatementFailed(const std::wstring& what, const std::wstring& detail,
                              const std::wstring& kind) {
-  if (StopRequested())
+  // A division by zero or a lost connection after the stop is still a failure; only the cancel
+  // the run sent is the stop's doing.
+  cancelledByStop_ = record_.CancelSent && db_->FailedByCancel();
+  if (cancelledByStop_)
     CLog::State2(L"Cancelled by the stop: " + what + L" " + detail);
   else
     CLog::BugOfKind(kind, what, detail, __FILE__, __LINE__);

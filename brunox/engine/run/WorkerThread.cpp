@@ -23,6 +23,7 @@ constexpr int kFirstBackOffMs = 10;
 constexpr int kLongestBackOffMs = 1000;
 // Sleeps are cut into slices of this length so that a stop is not kept waiting.
 constexpr int kSleepSliceMs = 50;
+constexpr int kClaimWaitMs = 5;
 
 }  // namespace
 
@@ -48,6 +49,11 @@ void Worker::Run() {
   if (!SetCurrentThreadPriority(record_.Priority, runner_.baseNice_) && project_.LogLevel == 1)
     CLog::State2(
         platform::Format(L"ExecThread: priority %d not permitted, kept", record_.Priority));
+  // A failure that repeats round after round, or thread after thread (a server that takes no more
+  // connections), would write a line each time, thousands a second.
+  const CLog::RepeatScope repeats(
+      runner_.repeatedFailures_,
+      platform::Format(L"task#%d '%ls'", record_.TaskIndex + 1, task_.Name.c_str()));
   const ConnectResult connected = Connect();
   if (LeftBehind()) {
     Release();
@@ -65,13 +71,7 @@ void Worker::Run() {
   CLog::State2(
       platform::Format(L"ExecThread - start: %d/%d", record_.TaskIndex, record_.ConsoleRow));
   bool endedByLimit = true;
-  if (SetUp()) {
-    // A failure that repeats round after round would write a line each time, thousands a second.
-    const CLog::RepeatScope repeats(
-        runner_.repeatedFailures_,
-        platform::Format(L"task#%d '%ls'", record_.TaskIndex + 1, task_.Name.c_str()));
-    endedByLimit = RunRounds();
-  }
+  if (SetUp()) endedByLimit = RunRounds();
   Finish(endedByLimit);
 }
 
@@ -94,8 +94,11 @@ Worker::ConnectResult Worker::Connect() {
     record_.ConnectTime = runner_.Timer.Seconds() - start;
   }
   if (!connected) {
-    CLog::Bug(L"Could not connect to '" + info.ConInfo() + L"'", db_ ? db_->ErrorText : L"",
-              __FILE__, __LINE__);
+    const std::wstring error = db_ ? db_->ErrorText : std::wstring(L"no ODBC environment");
+    const std::wstring what = L"Could not connect to '" + info.ConInfo() + L"'";
+    CLog::BugOfKind(what + L": " + error, what, error, __FILE__, __LINE__);
+    // The driver's first message is the one that says why (a server's connection limit, a role's).
+    runner_.NoteConnectFailure(what + L": " + error.substr(0, error.find(L"; [")));
     db_.reset();
     return ConnectResult::kFailed;
   }
@@ -115,15 +118,15 @@ bool Worker::SetUp() {
     const std::wstring path = CLog::DecodePath(task_.sqlFile);
     std::wstring error;
     if (!platform::ReadUserTextFile(path, script, &error)) {
-      CLog::Bug(L"Could not read the script file '" + path + L"'", error, __FILE__, __LINE__);
+      runner_.ReportRunError(L"Could not read the script file '" + path + L"' of task '" +
+                             task_.Name + L"': " + error);
       record_.State = kWorkerFailed;
       return false;
     }
   }
-  script_ = std::make_unique<ScriptStatements>(std::move(script), task_.UseParser != 0);
+  script_ = std::make_unique<ScriptStatements>(std::move(script), task_.UseParser != 0, db_->DBMS);
   if (script_->NeverHasStatements()) {
-    CLog::Bug(L"The script of task '" + task_.Name + L"' holds no statement", L"", __FILE__,
-              __LINE__);
+    runner_.ReportRunError(L"The script of task '" + task_.Name + L"' holds no statement.");
     record_.State = kWorkerFailed;
     return false;
   }
@@ -153,6 +156,7 @@ bool Worker::RunRounds() {
   for (round_ = 1; !StopRequested(); ++round_) {
     if (!project_.Console) WaitWhilePaused();
     if (!rules_.RoundAllowed(task_, round_)) return true;
+    if (!ClaimRound()) return false;
 
     const std::optional<std::vector<std::wstring>> values = NextValues();
     // A value can come from a query of its own, on a server that stopped answering.
@@ -161,6 +165,7 @@ bool Worker::RunRounds() {
     const bool first = round_ == 1;
     if (first && task_.SQLDelay > 0) SleepUnlessStopped(task_.SQLDelay);
     const RoundOutcome outcome = RunRound(statements, first);
+    if (outcome != RoundOutcome::kExecuted) rules_.ReturnRound(runner_.ClaimedRounds);
     if (outcome == RoundOutcome::kCancelled || LeftBehind()) return false;
     // The window's row shows the thread's executions, as the reports do: the count this round
     // brings it to (it is counted after its think time).
@@ -188,6 +193,16 @@ bool Worker::RunRounds() {
     }
   }
   return false;
+}
+
+bool Worker::ClaimRound() {
+  // Every round of the run-wide total is executed or under way. One under way may still fail and
+  // give its claim back, so the thread waits for that, or for the stop that the total brings.
+  while (!rules_.ClaimRound(runner_.ClaimedRounds)) {
+    if (StopRequested()) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(kClaimWaitMs));
+  }
+  return true;
 }
 
 void Worker::WaitWhilePaused() {

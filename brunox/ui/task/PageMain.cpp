@@ -319,7 +319,7 @@ bool PageMain::TestStatement() {
 
   TaskScriptTest test;
   const auto values = ValuesOfOneExecution(*task, db, &test.note);
-  ScriptStatements statements(script, useParser_->isChecked());
+  ScriptStatements statements(script, useParser_->isChecked(), db->DBMS);
   test.statements = statements.Fill(values ? &*values : nullptr);
   test.shownScript = values ? FillMarkers(script, *values) : script;
   test.fetchRows = true;

@@ -12,6 +12,7 @@
 #include "brunox/ui/task/TaskPageHost.h"
 #include "brunox/ui/task/TaskScriptTest.h"
 #include "kavra/CDB.h"
+#include "kavra/DbmsCodes.h"
 #include "platform/Text.h"
 #include "sompel/ColorEditWnd.h"
 
@@ -77,7 +78,8 @@ bool PageScripts::TestScript() {
   if (!task) return false;
   TaskScriptTest test;
   test.shownScript = editor_->Text().toStdWString();
-  ScriptStatements statements(test.shownScript, task->UseParser != 0);
+  const CDB* db = Dialog().Connection();
+  ScriptStatements statements(test.shownScript, task->UseParser != 0, db ? db->DBMS : DBMS_UNKNOWN);
   test.statements = statements.Fill(nullptr);
   return RunTaskScriptTest(Dialog().Connection(), test);
 }

@@ -9,13 +9,14 @@ struct ParseCase {
   const char* name;
   std::wstring text;
   std::vector<std::wstring> statements;
+  int dbms = DBMS_UNKNOWN;  // of the connection the statements go to
 };
 
 class ParseTest : public testing::TestWithParam<ParseCase> {};
 
 TEST_P(ParseTest, Splits) {
   const ParseCase& c = GetParam();
-  CParse parser;
+  CParse parser(c.dbms);
   parser.Statements = {L"left over from before"};
   EXPECT_EQ(parser.Parse(c.text, 0), static_cast<int>(c.statements.size()));
   EXPECT_EQ(parser.Statements, c.statements);
@@ -54,6 +55,21 @@ const ParseCase kCases[] = {
     {"UnterminatedBlockComment", L"select 1 /* ; ;", {L"select 1 /* ; ;"}},
     {"UnterminatedDollarQuote", L"do $$ a; b", {L"do $$ a; b"}},
     {"LoneDollar", L"select '$' || $ ; y", {L"select '$' || $", L"y"}},
+    // A backslash escapes only where the server reads it so.
+    {"BackslashIsPlainByDefault", L"select 'C:\\'; select 2", {L"select 'C:\\'", L"select 2"}},
+    {"BackslashIsPlainOnSqlite", L"select 'C:\\'; select 2", {L"select 'C:\\'", L"select 2"},
+     DBMS_SQLITE},
+    {"PostgresStandardStringKeepsBackslash", L"select 'C:\\'; select 2",
+     {L"select 'C:\\'", L"select 2"}, DBMS_POSTGRESQL},
+    {"PostgresEscapeString", L"select E'it\\'s; fine'; select e'\\\\'; y",
+     {L"select E'it\\'s; fine'", L"select e'\\\\'", L"y"}, DBMS_POSTGRESQL},
+    {"PostgresWordEndingInEIsNoEscapeString", L"select type'a\\'; y",
+     {L"select type'a\\'", L"y"}, DBMS_POSTGRESQL},
+    {"MariadbBackslashInQuotes", L"insert into t values ('it\\'s; fine', \"a\\\";b\"); y",
+     {L"insert into t values ('it\\'s; fine', \"a\\\";b\")", L"y"}, DBMS_MARIADB},
+    {"MysqlEscapedBackslashEndsTheString", L"select 'C:\\\\'; select 2",
+     {L"select 'C:\\\\'", L"select 2"}, DBMS_MYSQL},
+    {"MysqlUnterminatedAfterBackslash", L"select 'a\\", {L"select 'a\\"}, DBMS_MYSQL},
     {"NonAscii", L"select 'Grüße; 漢字 \U0001F600'; select 2", {L"select 'Grüße; 漢字 \U0001F600'", L"select 2"}},
 };
 

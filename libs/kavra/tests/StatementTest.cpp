@@ -210,8 +210,38 @@ TEST_P(StatementTest, CancelFromAnotherThreadEndsALongStatement) {
   EXPECT_LT(took, std::chrono::seconds(5)) << "the cancel did not stop the statement";
   EXPECT_EQ(rc, CDB::kOdbcError);
   EXPECT_FALSE(db_->ErrorText.empty());
+  // Told apart from a failure of the statement's own, such as a division by zero.
+  EXPECT_TRUE(db_->FailedByCancel()) << platform::ToUtf8(db_->ErrorText);
   db_->CloseCursor();
   EXPECT_EQ(Column(db_.get(), L"SELECT 7"), std::vector<std::wstring>{L"7"});
+}
+
+// The cancel sent from a helper thread ends the statement as the direct one does; on an idle
+// connection it answers at once that nothing ran.
+TEST_P(StatementTest, ACancelSentFromAHelperThreadEndsALongStatement) {
+  EXPECT_EQ(CancelRequest::Outcome::kNothingRunning,
+            db_->CancelWithin(std::chrono::milliseconds(2000)));
+  const std::wstring longStatement =
+      IsSqlite() ? L"WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c "
+                   L"WHERE x < 2000000000) SELECT count(*) FROM c"
+                 : L"SELECT pg_sleep(10)";
+  std::atomic<bool> finished{false};
+  int rc = 0;
+  const auto started = std::chrono::steady_clock::now();
+  std::thread owner([&] {
+    rc = db_->Execute(longStatement);
+    finished = true;
+  });
+  while (!finished && std::chrono::steady_clock::now() - started < std::chrono::seconds(8)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    db_->SendCancel();
+  }
+  owner.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+  EXPECT_EQ(rc, CDB::kOdbcError);
+  EXPECT_TRUE(db_->FailedByCancel()) << platform::ToUtf8(db_->ErrorText);
+  db_->CloseCursor();
+  EXPECT_EQ(Column(db_.get(), L"SELECT 9"), std::vector<std::wstring>{L"9"});
 }
 
 TEST_P(StatementTest, CancelWithoutAConnectionSaysSo) {

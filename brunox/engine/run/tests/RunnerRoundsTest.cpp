@@ -131,6 +131,28 @@ TEST_F(Rounds, RepeatsOfAFailureAreCountedInsteadOfWrittenEachTime) {
   EXPECT_EQ(runner_->FailedRounds, lines + counts) << log;
 }
 
+// The stop comes while the thread waits before its second statement, which then fails on its own
+// account: that is a failed round, not the stop's doing (only the run's cancel is).
+TEST_F(Rounds, AStatementThatFailsAfterTheStopIsAFailedRound) {
+  Exec(L"create table t(x int)");
+  Task& task = AddTask(L"late failure", L"insert into t values (1);\nselect nosuch_column", 1, 0);
+  task.UseParser = 1;
+  task.iStmtDelay = 3000;
+  recorder_.react = [this](const RunEventRecord& e) {
+    if (e.code == kRunProgress && !runner_->Stop && ScalarInt(L"select count(*) from t") > 0)
+      runner_->Stop = 1;
+    return 0;
+  };
+  EXPECT_LT(RunProject(), 2.5) << "the stop cut the delay short";
+  EXPECT_EQ(1, runner_->FailedRounds);
+  EXPECT_EQ(0, runner_->TotalExecs);
+  ExpectThreadsFailed(1);
+  int endedFailed = 0;
+  for (const RunEventRecord& e : recorder_.Events(kRunThreadState))
+    endedFailed += e.b == kThreadEndedFailed ? 1 : 0;
+  EXPECT_EQ(1, endedFailed);
+}
+
 TEST_F(Rounds, AStopDuringThePreparationEndsTheRunWithoutConnectingTheRest) {
   AddTask(L"many", L"select 1", 2000, 1);
   recorder_.react = [this](const RunEventRecord& e) {

@@ -5,11 +5,14 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <vector>
 
 #include "RunnerTestSupport.h"
 #include "testsupport/FrozenProcesses.h"
+#include "testsupport/TcpRelay.h"
 #include "mervis/Log.h"
 #include "platform/Text.h"
 #include "testsupport/TestEnv.h"
@@ -66,6 +69,26 @@ TEST_F(OnServer, AFailedCommitFailsTheRound) {
   EXPECT_EQ(0, ScalarInt(L"select count(*) from " + table_));
 }
 
+// With autocommit off the script commits for itself. A round that fails before its commit is
+// rolled back, so the commit of the next round does not carry its insert.
+TEST_F(OnServer, AFailedRoundWithAutocommitOffIsRolledBack) {
+  Exec(L"create table " + table_ + L"(x int)");
+  const std::wstring values = folder_ + L"/values.txt";
+  WriteText(values, L"1\n0\n");
+  project_.DefConnection.ManualCommit = 1;
+  Task& task = AddTask(L"half rounds",
+                       L"insert into " + table_ + L" values (?1);\nselect 1 / ?1;\ncommit", 1, 10);
+  task.UseParser = 1;
+  task.File = values;
+  task.TDU = kEachThreadReadsFile;
+  task.ParamType = kParamsFromFile;
+  RunProject();
+  EXPECT_EQ(5, runner_->TotalExecs);
+  EXPECT_EQ(5, runner_->FailedRounds);
+  EXPECT_EQ((std::vector<std::wstring>{L"1|5"}),
+            Rows(L"select x, count(*) from " + table_ + L" group by x"));
+}
+
 // With a cursor that fetches one row at a time, the division by zero of the second row shows
 // only when that row is fetched.
 TEST_F(OnServer, AFetchErrorFailsTheRound) {
@@ -76,6 +99,21 @@ TEST_F(OnServer, AFetchErrorFailsTheRound) {
   EXPECT_EQ(2, runner_->FailedRounds);
   EXPECT_EQ(kWorkerFailed, runner_->Record(0).State);
   EXPECT_NE(std::wstring::npos, CLog::GetLastRows().find(L"Fetch: frc=")) << "failed in the fetch";
+}
+
+// The statements of a task and of its prologue are split where PostgreSQL ends them: a backslash
+// escapes a quote in an escape string only.
+TEST_F(OnServer, ScriptsAreSplitAsTheServerReadsBackslashes) {
+  Task& task = AddTask(L"escapes", L"select E'it\\'s; fine';\nselect 'C:\\'", 1, 2);
+  task.UseParser = 1;
+  task.SQLBefore = L"create table " + table_ + L"(x text);\ninsert into " + table_ +
+                   L" values (E'a\\';b'), ('C:\\')";
+  RunProject();
+  EXPECT_EQ(0, recorder_.Count(kRunScriptError));
+  EXPECT_EQ((std::vector<std::wstring>{L"C:\\", L"a';b"}),
+            Rows(L"select x from " + table_ + L" order by x collate \"C\""));
+  EXPECT_EQ(2, runner_->TotalExecs);
+  EXPECT_EQ(0, runner_->FailedRounds);
 }
 
 // Each thread's first round ends its own connection, which does not come back: the thread ends
@@ -181,6 +219,56 @@ TEST_F(OnServer, WorkersOfAServerThatAnswersNothingAreLeftBehind) {
   RunProject();
   EXPECT_TRUE(runner_->RunErrors().empty());
   EXPECT_EQ(6, runner_->TotalExecs);
+}
+
+// The server answers nothing, not even the session that the driver's cancel opens, so the
+// cancel never returns. It is sent from a helper thread: the run still leaves the threads behind
+// on time and names them.
+TEST_F(OnServer, ACancelThatNeverReturnsDoesNotHoldTheRun) {
+  testsupport::TcpRelay relay(testsupport::PostgresPort());
+  ASSERT_NE(0, relay.Port());
+  const std::wstring tag = L"relayed_" + platform::FromInt(getpid());
+  project_.DefConnection.ConnString = testsupport::PostgresConnStringAt(relay.Port());
+  project_.DoType = kRunSeconds;
+  project_.Seconds = L"1";
+  AddTask(L"sleepers", L"select pg_sleep(0.3) as " + tag, 2, 0);
+  recorder_.react = [&](const RunEventRecord& event) {
+    if (event.code != kRunIdle || relay.Frozen()) return 0;
+    const std::vector<std::wstring> sleeping =
+        Rows(L"select pid from pg_stat_activity where query like '%" + tag +
+             L"%' and state = 'active' and wait_event = 'PgSleep' and pid <> pg_backend_pid()");
+    if (sleeping.size() >= 2) relay.Freeze();
+    return 0;
+  };
+  // Should the cancel hold the run, the relay lets go after a while, and the run ends late.
+  std::mutex mutex;
+  std::condition_variable ended;
+  bool runEnded = false;
+  std::thread letGo([&] {
+    std::unique_lock lock(mutex);
+    if (!ended.wait_for(lock, std::chrono::seconds(40), [&] { return runEnded; })) relay.Close();
+  });
+  const double seconds = RunProject();
+  {
+    std::lock_guard lock(mutex);
+    runEnded = true;
+  }
+  ended.notify_all();
+  letGo.join();
+  ASSERT_TRUE(relay.Frozen());
+  const double leftAfter =
+      1.0 + RunStopRules::kCancelGraceSeconds + BrunoxRunner::kAbandonAfterCancelSeconds;
+  EXPECT_LT(seconds, leftAfter + 5.0) << "the cancel held the run";
+  EXPECT_EQ((std::vector<int>{0, 1}), runner_->LeftBehind());
+  ASSERT_EQ(1u, runner_->RunErrors().size());
+  EXPECT_TRUE(platform::EndsWith(runner_->RunErrors()[0],
+                                 L"the run ended without them: task 'sleepers': 1, 2"))
+      << platform::ToUtf8(runner_->RunErrors()[0]);
+  // Once the relay has closed its connections the workers and their cancels return.
+  relay.Close();
+  for (int tries = 0; tries < 600 && runner_->LeftBehindStillRunning() > 0; ++tries)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(0, runner_->LeftBehindStillRunning());
 }
 
 }  // namespace

@@ -102,6 +102,35 @@ TEST_F(RunnerTest, AllTasksStopsOnceTheTotalIsReached) {
   EXPECT_EQ((std::map<int, int>{{kThreadStopped, 4}}), FinalStates(recorder_));
 }
 
+// A fast load runs thousands of rounds between two checks of the master thread: the threads take
+// their rounds from the total instead, so the run ends at it.
+TEST_F(RunnerTest, AllTasksEndsAFastLoadAtItsTotal) {
+  project_.DoType = kRunAllAtLeast;
+  project_.AllTasks = L"100";
+  AddTask(L"select", L"select 1", 8, 0);
+  RunProject();
+  EXPECT_GE(runner_->TotalExecs, 100);
+  EXPECT_LE(runner_->TotalExecs, 100 + 8) << "at most one round a thread past the total";
+}
+
+// Failed rounds are no executions: half of the rounds fail, and the run goes on until 20
+// executed.
+TEST_F(RunnerTest, AllTasksCountsExecutionsOnly) {
+  project_.DoType = kRunAllAtLeast;
+  project_.AllTasks = L"20";
+  project_.StopOnError = 0;
+  const std::wstring values = folder_ + L"/values.txt";
+  WriteText(values, L"1\nnosuch_column\n");
+  Task& task = AddTask(L"every other", L"select ?1", 2, 0);
+  task.File = values;
+  task.TDU = kEachThreadReadsFile;
+  task.ParamType = kParamsFromFile;
+  RunProject();
+  EXPECT_GE(runner_->TotalExecs, 20);
+  EXPECT_LE(runner_->TotalExecs, 20 + 2);
+  EXPECT_GE(runner_->FailedRounds, 18);
+}
+
 TEST_F(RunnerTest, AtLeastWaitsForTheSlowestThread) {
   project_.DoType = kRunEachAtLeast;
   project_.AtLeast = L"5";

@@ -6,6 +6,7 @@
 
 #include "RunnerTestSupport.h"
 #include "brunox/engine/run/StatementMarkers.h"
+#include "kavra/DbmsCodes.h"
 #include "platform/Text.h"
 #include "synthor/engine/DSynthor.h"
 #include "synthor/generators/base/FunctionTable.h"
@@ -55,7 +56,8 @@ TEST(PrepareOneLine, ValuesThatHoldMarkersDoNotMultiply) {
 }
 
 TEST(ScriptStatements, TheScriptIsSplitBeforeItsMarkersAreFilled) {
-  ScriptStatements script(L"insert into t values ('?1');\ninsert into t values ('?2', ?3)", true);
+  ScriptStatements script(L"insert into t values ('?1');\ninsert into t values ('?2', ?3)", true,
+                          DBMS_SQLITE);
   EXPECT_FALSE(script.SplitsAfterFilling());
   const std::vector<std::wstring> values = {L"O'Brien", L"a; b", L"3"};
   EXPECT_EQ((std::vector<std::wstring>{L"insert into t values ('O'Brien')",
@@ -68,7 +70,7 @@ TEST(ScriptStatements, TheScriptIsSplitBeforeItsMarkersAreFilled) {
 }
 
 TEST(ScriptStatements, AMarkerStandingAloneTakesWholeStatements) {
-  ScriptStatements script(L"?1;\nselect '?2'", true);
+  ScriptStatements script(L"?1;\nselect '?2'", true, DBMS_SQLITE);
   EXPECT_TRUE(script.SplitsAfterFilling());
   const std::vector<std::wstring> values = {L"insert into a values (1); delete from b", L"x"};
   EXPECT_EQ((std::vector<std::wstring>{L"insert into a values (1)", L"delete from b",
@@ -80,10 +82,10 @@ TEST(ScriptStatements, AMarkerStandingAloneTakesWholeStatements) {
 }
 
 TEST(ScriptStatements, ScriptsWithoutAStatement) {
-  EXPECT_TRUE(ScriptStatements(L"", false).NeverHasStatements());
-  EXPECT_TRUE(ScriptStatements(L" \r\n", false).NeverHasStatements());
-  EXPECT_TRUE(ScriptStatements(L";;\n;", true).NeverHasStatements());
-  ScriptStatements whole(L"select 1; select 2", false);
+  EXPECT_TRUE(ScriptStatements(L"", false, DBMS_SQLITE).NeverHasStatements());
+  EXPECT_TRUE(ScriptStatements(L" \r\n", false, DBMS_SQLITE).NeverHasStatements());
+  EXPECT_TRUE(ScriptStatements(L";;\n;", true, DBMS_SQLITE).NeverHasStatements());
+  ScriptStatements whole(L"select 1; select 2", false, DBMS_SQLITE);
   EXPECT_EQ((std::vector<std::wstring>{L"select 1; select 2"}), whole.Fill(nullptr))
       << "without the parser the script is one statement";
 }
