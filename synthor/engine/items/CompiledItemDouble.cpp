@@ -94,6 +94,18 @@ int CompiledItemDouble::Value(DGValue* out, DSynthor* caller, QuoteOptions*) {
     v = eng->random.NextEven(low, high, decimals);
   }
   if (distribution != kEven && low <= high) v = std::clamp(v, low, high);
+  if (distribution != kEven && decimals < 0) {
+    // The normal and linear draws are cut as the even one draws: a multiple between the bounds.
+    const double unit = std::pow(10.0, -decimals);
+    const double first = std::ceil(low / unit);
+    const double last = std::floor(high / unit);
+    if (!(first <= last)) {
+      eng->SetError(kNoMultiple, platform::Format(kNoMultipleText, platform::FormatFixed(unit, 0).c_str(),
+                                                  minText.c_str(), maxText.c_str()));
+      return 0;
+    }
+    v = std::clamp(std::trunc(v / unit), first, last) * unit;
+  }
   // The default "%f" is the common case; written straight into the value.
   NumberChars fixed;
   if ((format.empty() || format == L"%f") && NumberChars::Fixed(v, 6, &fixed)) {

@@ -151,6 +151,21 @@ INSTANTIATE_TEST_SUITE_P(Numbers, DrawnNumbers, ::testing::ValuesIn(kNumberRange
 TEST_F(EngineFixture, RFloatWithNoMultipleBetweenItsBoundsFails) {
   EXPECT_EQ(RenderError(L"$rfloat(150,900,-3)"), 118);
   EXPECT_EQ(engine.Error(), L"$RFloat: no multiple of 1000 lies between 150 and 900.");
+  EXPECT_EQ(RenderError(L"$rfloat(150,900,-3,%.0f,N,100)"), 118);
+}
+
+// Negative decimals cut every distribution's draw, not only the even one's.
+TEST_F(EngineFixture, RFloatCutsNormalAndLinearDrawsToTheirMultiples) {
+  for (const wchar_t* pattern :
+       {L"$rfloat(0,100000,-3,%.0f,N,20000)", L"$rfloat(0,100000,-3,%.0f,L,1)"}) {
+    for (int i = 0; i < 500; ++i) {
+      const std::wstring v = Render(pattern);
+      double d = 0;
+      ASSERT_TRUE(platform::ParseDouble(v, d)) << platform::ToUtf8(v);
+      ASSERT_EQ(0.0, std::fmod(d, 1000.0)) << platform::ToUtf8(pattern) << " " << platform::ToUtf8(v);
+      ASSERT_TRUE(d >= 0 && d <= 100000) << platform::ToUtf8(v);
+    }
+  }
 }
 
 TEST_F(EngineFixture, RandomStringsTellAboutTheirCommas) {
