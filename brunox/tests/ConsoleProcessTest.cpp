@@ -652,6 +652,42 @@ TEST(ConsoleProcess, ARunOnAServerThatStopsAnsweringEndsWithoutTheThreadsLeftIns
     EXPECT_EQ(8u, platform::Split(lines[i], L'\t').size()) << Utf8(lines[i]);
 }
 
+// A prologue whose server stops answering, even the cancel: the run ends without it 10 s after
+// the stop, names it, and the process quits without waiting for it.
+TEST(ConsoleProcess, APrologueTheServerNoLongerAnswersIsLeftBehind) {
+  REQUIRE_POSTGRES();
+  std::unique_ptr<CDB> admin = PostgresAdmin();
+  ASSERT_TRUE(admin);
+  const std::wstring tag = L"frozen_prologue_" + platform::FromInt(::getpid());
+  Project p;
+  p.Tasks.push_back(MakeTask(L"select 1", 1, 0));
+  p.Tasks.back().Name = L"frozen";
+  p.Tasks.back().SQLBefore = L"select pg_sleep(30) as " + tag;
+  Brunox b({"-c", Utf8(WritePostgresProject(L"frozenprologue.bxp", p, L"2"))});
+  b.Start();
+  FrozenProcesses frozen;
+  std::vector<pid_t> backends;
+  for (int tries = 0; tries < 1500 && backends.empty() && b.Running(); ++tries) {
+    std::this_thread::sleep_for(milliseconds(20));
+    backends = SleepingBackends(*admin, tag);
+  }
+  ASSERT_EQ(1u, backends.size()) << b.Both();
+  if (!frozen.Freeze(backends[0])) GTEST_SKIP() << "the server's processes cannot be stopped from here";
+  const auto start = std::chrono::steady_clock::now();
+  b.Signal(SIGINT);
+  EXPECT_EQ(2, b.Wait(seconds(30))) << b.Both();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, seconds(15)) << b.Both();
+  EXPECT_TRUE(Has(b.Out(), "Stopping: waiting for a prologue or epilogue statement; it is "
+                           "cancelled 5 s after the stop (Ctrl-C quits at once)...\n"))
+      << b.Both();
+  EXPECT_TRUE(Has(b.Out(), "Stopping: the prologue or epilogue statement was cancelled; the run "
+                           "ends without it when it has not returned 5 s later"))
+      << b.Both();
+  EXPECT_TRUE(Has(b.Err(), "The prologue of task 'frozen' had not returned from the statement "
+                           "'select pg_sleep(30) as " + Utf8(tag) + "' 10 s after the stop"))
+      << b.Both();
+}
+
 // A run that ends only when stopped: one thread, a short think time.
 std::wstring EndlessProject(const std::wstring& name, const std::wstring& sql) {
   Project p;

@@ -66,6 +66,27 @@ void TellWhatTheStopWaitsFor() {
   }
 }
 
+// The same for a prologue or epilogue statement.
+int g_scriptStopWaitTold = 0;  // 1: the wait was told, 2: the cancel too
+
+void TellWhatTheStopWaitsForInAScript() {
+  const BrunoxRunner::ScriptStopWait wait = g_runner->ScriptTheStopWaitsFor();
+  if (wait == BrunoxRunner::ScriptStopWait::kWaiting && g_scriptStopWaitTold == 0) {
+    g_app->ConsoleWrite(platform::Format(
+        L"Stopping: waiting for a prologue or epilogue statement; it is cancelled %d s after the "
+        L"stop (Ctrl-C quits at once)...\n",
+        static_cast<int>(RunStopRules::kCancelGraceSeconds)));
+    g_scriptStopWaitTold = 1;
+  }
+  if (wait == BrunoxRunner::ScriptStopWait::kCancelled && g_scriptStopWaitTold < 2) {
+    g_app->ConsoleWrite(platform::Format(
+        L"Stopping: the prologue or epilogue statement was cancelled; the run ends without it "
+        L"when it has not returned %d s later (Ctrl-C quits at once)...\n",
+        static_cast<int>(BrunoxRunner::kAbandonAfterCancelSeconds)));
+    g_scriptStopWaitTold = 2;
+  }
+}
+
 // A log that was not written whole is not named as if it could be used.
 std::wstring StatementLogLine() {
   const std::wstring log = g_runner->StatementLogPath();
@@ -277,8 +298,12 @@ void CBrunoxApp::PrepareConsoleRun() {
   ReadRunSettings(g_project);
   g_project.MainDB = g_mainDB;
   g_stopWaitTold = 0;
+  g_scriptStopWaitTold = 0;
   g_project.Callback = [](int code, int, int, const std::wstring&, const std::wstring&) {
-    if (code == kRunIdle) TellWhatTheStopWaitsFor();
+    if (code == kRunIdle) {
+      TellWhatTheStopWaitsFor();
+      TellWhatTheStopWaitsForInAScript();
+    }
     return 0;
   };
   // Console mode has neither of the window's one-off Run-sequential and Run-by-group commands.

@@ -232,6 +232,9 @@ class BrunoxRunner {
   // run is not waiting for any), and whether their statements have been cancelled. Any thread.
   int ThreadsTheStopWaitsFor() const { return stopWaitsFor_.load(); }
   bool StopCancelledStatements() const { return stopCancelled_.load(); }
+  // The same for a prologue or epilogue statement that has not returned a second after a stop.
+  enum class ScriptStopWait { kNone, kWaiting, kCancelled };
+  ScriptStopWait ScriptTheStopWaitsFor() const { return scriptStopWait_.load(); }
   // The records of the last run whose workers it left behind inside a database call (not those
   // left waiting for their turn to connect behind one).
   std::vector<int> LeftBehind() const;
@@ -329,6 +332,7 @@ class BrunoxRunner {
   LoadClock loadClock_;
   bool pauseHeld_ = false;  // master thread
   std::atomic<bool> scriptFailed_{false};
+  std::atomic<ScriptStopWait> scriptStopWait_{ScriptStopWait::kNone};
   // The script statements this or an earlier run left behind, each flag set once its thread has
   // returned.
   std::vector<std::shared_ptr<const std::atomic<bool>>> leftBehindScripts_;

@@ -109,10 +109,13 @@ BrunoxRunner::ScriptStatementEnd BrunoxRunner::RunScriptStatement(Task& task, in
     if (!Stop || (stoppedBefore && StopRequests.load() == requestsBefore)) continue;
     const double now = Timer.Seconds();
     if (stopSeenAt < 0) stopSeenAt = now;
+    // As with the workers, a wait of a second is worth telling.
+    if (now - stopSeenAt >= 1.0 && !cancelled) scriptStopWait_ = ScriptStopWait::kWaiting;
     if (now - stopSeenAt < RunStopRules::kCancelGraceSeconds) continue;
     if (lastCancelAt < 0 || now - lastCancelAt >= RunStopRules::kCancelRepeatSeconds) {
       lastCancelAt = now;
       cancelled = true;
+      scriptStopWait_ = ScriptStopWait::kCancelled;
       if (CancelScriptStatement(call))
         CLog::State2(L"Stop: the statement of the script of task '" + task.Name +
                      L"' still running was cancelled");
@@ -126,8 +129,10 @@ BrunoxRunner::ScriptStatementEnd BrunoxRunner::RunScriptStatement(Task& task, in
     task.DB = nullptr;
     leftBehindScripts_.push_back(call.LeaveBehind(std::move(connection)));
     leftBehind_ = true;
+    scriptStopWait_ = ScriptStopWait::kNone;
     return ScriptStatementEnd::kLeftBehind;
   }
+  scriptStopWait_ = ScriptStopWait::kNone;
   if (call.Succeeded()) return ScriptStatementEnd::kSucceeded;
   *error = call.Error();
   *lost = call.LostConnection();
