@@ -21,6 +21,14 @@ std::wstring QuotedStatement(const std::wstring& statement) {
   return L"'" + text.substr(0, kLongest) + L"...'";
 }
 
+// A driver's message on one line, as the list of run errors has one line per error.
+std::wstring OneLine(const std::wstring& text) {
+  std::wstring line = platform::Trim(text, L" \t\r\n");
+  for (wchar_t& c : line)
+    if (c == L'\r' || c == L'\n') c = L' ';
+  return line;
+}
+
 }  // namespace
 
 void BrunoxRunner::RequestStop() {
@@ -75,7 +83,7 @@ bool BrunoxRunner::RunSQL(Task& task, int index, bool prologue) {
     CLog::Bug(error, statement, __FILE__, __LINE__);
     ReportRunError(platform::Format(L"The %ls of task '%ls' failed at the statement %ls: %ls%ls",
                                     which, task.Name.c_str(), QuotedStatement(statement).c_str(),
-                                    platform::TrimRight(error, L"\r\n").c_str(),
+                                    OneLine(error).c_str(),
                                     lost ? L" (the connection was lost)" : L""));
     // The window shows the error in a dialog: the time it waits for the user is no load time
     // (the load of a group's tasks released earlier runs meanwhile).
