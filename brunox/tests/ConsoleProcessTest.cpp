@@ -283,6 +283,28 @@ TEST(ConsoleProcess, ErrorsOfTheRunGoToStandardError) {
 
 // A DoType that is not a whole number from 0 to 5 is refused before the run, quoted as written;
 // neither the run's start nor its end is announced, and nothing is logged.
+// A prologue or epilogue that fails is an error of the run: its statement and the server's
+// message go to standard error. After a failing prologue the load does not run on the data it
+// left half prepared.
+TEST(ConsoleProcess, FailingPrologueOrEpilogueFailsTheRun) {
+  for (const bool prologue : {true, false}) {
+    SCOPED_TRACE(prologue ? "prologue" : "epilogue");
+    Project p;
+    p.Tasks.push_back(MakeTask(L"select 1", 2, 3));
+    p.Tasks.back().Name = L"scripted";
+    (prologue ? p.Tasks.back().SQLBefore : p.Tasks.back().SQLAfter) = L"select * from nosuch";
+    Brunox b({"-c", Utf8(WriteSqliteProject(prologue ? L"prologue.bxp" : L"epilogue.bxp", p))});
+    EXPECT_EQ(2, b.Run()) << b.Both();
+    EXPECT_TRUE(Has(b.Err(), std::string("The ") + (prologue ? "prologue" : "epilogue") +
+                                 " of task 'scripted' failed at the statement 'select * from "
+                                 "nosuch': "))
+        << b.Both();
+    EXPECT_TRUE(Has(b.Err(), "no such table")) << b.Both();
+    EXPECT_TRUE(Has(b.Out(), prologue ? " s: 0 threads, 0 executions" : " s: 2 threads, 6 executions"))
+        << b.Both();
+  }
+}
+
 TEST(ConsoleProcess, RunModeThatIsNoWholeNumberIsRefusedBeforeTheRun) {
   Project p;
   p.Tasks.push_back(MakeTask(L"select 1", 1, 3));
@@ -561,6 +583,55 @@ TEST(ConsoleProcess, TheRateIsOverTheTimeTheLoadRanNotTheStopsWait) {
   EXPECT_LT(executions / rate, 3.0) << b.Both();
 }
 
+// The seconds of the rule and the rate count the load only: a prologue of 3 s before a load of
+// 2 s runs the load its 2 s, and the rate is over them.
+TEST(ConsoleProcess, SecondsAndTheRateCountTheLoadNotThePrologue) {
+  REQUIRE_POSTGRES();
+  Project p;
+  p.Tasks.push_back(MakeTask(L"select 1", 1, 0));
+  p.Tasks.back().Delay = p.Tasks.back().DelayMax = 5;
+  p.Tasks.back().SQLBefore = L"select pg_sleep(3)";
+  const std::wstring path = WritePostgresProject(L"slowprologue.bxp", p, L"2");
+  Brunox b({"-c", Utf8(path)});
+  EXPECT_EQ(0, b.Run()) << b.Both();
+  std::smatch summary;
+  const std::string out = b.Out();
+  ASSERT_TRUE(std::regex_search(
+      out, summary,
+      std::regex("Run finished in ([0-9.]+) s: 1 threads, ([0-9]+) executions \\(([0-9.]+) per "
+                 "second\\)")))
+      << b.Both();
+  const double wall = std::stod(summary[1].str());
+  const double executions = std::stod(summary[2].str());
+  const double rate = std::stod(summary[3].str());
+  EXPECT_GE(wall, 5.0) << "the wall time holds the prologue and the load";
+  ASSERT_GT(executions, 50) << b.Both();
+  EXPECT_GT(executions / rate, 1.5) << b.Both();
+  EXPECT_LT(executions / rate, 2.5) << "the rate is over the load's two seconds: " << b.Both();
+}
+
+// Ctrl-C while a prologue's statement runs cancels it after the grace a worker's statement gets;
+// the run says the stop cut the prologue short, not that the project has no threads.
+TEST(ConsoleProcess, InterruptDuringAPrologueCancelsItsStatement) {
+  REQUIRE_POSTGRES();
+  Project p;
+  p.Tasks.push_back(MakeTask(L"select 1", 1, 0));
+  p.Tasks.back().Name = L"sleeper";
+  p.Tasks.back().SQLBefore = L"select pg_sleep(30)";
+  Brunox b({"-c", Utf8(WritePostgresProject(L"sleepyprologue.bxp", p, L"2"))});
+  b.Start();
+  ASSERT_TRUE(b.WaitForText("Running...", false)) << b.Both();
+  std::this_thread::sleep_for(milliseconds(1000));
+  const auto start = std::chrono::steady_clock::now();
+  b.Signal(SIGINT);
+  EXPECT_EQ(2, b.Wait(seconds(20))) << b.Both();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, seconds(9)) << b.Both();
+  EXPECT_TRUE(Has(b.Err(), "The prologue of task 'sleeper' was cancelled by the stop at the "
+                           "statement 'select pg_sleep(30)'."))
+      << b.Both();
+  EXPECT_FALSE(Has(b.Both(), "Threads=0")) << b.Both();
+}
+
 // The processes of the PostgreSQL test server that run a statement holding `tag` and sleep in it
 // (pg_sleep); they hold none of the server's locks then.
 std::vector<pid_t> SleepingBackends(CDB& admin, const std::wstring& tag) {
@@ -620,6 +691,42 @@ TEST(ConsoleProcess, ARunOnAServerThatStopsAnsweringEndsWithoutTheThreadsLeftIns
     EXPECT_EQ(8u, platform::Split(lines[i], L'\t').size()) << Utf8(lines[i]);
 }
 
+// A prologue whose server stops answering, even the cancel: the run ends without it 10 s after
+// the stop, names it, and the process quits without waiting for it.
+TEST(ConsoleProcess, APrologueTheServerNoLongerAnswersIsLeftBehind) {
+  REQUIRE_POSTGRES();
+  std::unique_ptr<CDB> admin = PostgresAdmin();
+  ASSERT_TRUE(admin);
+  const std::wstring tag = L"frozen_prologue_" + platform::FromInt(::getpid());
+  Project p;
+  p.Tasks.push_back(MakeTask(L"select 1", 1, 0));
+  p.Tasks.back().Name = L"frozen";
+  p.Tasks.back().SQLBefore = L"select pg_sleep(30) as " + tag;
+  Brunox b({"-c", Utf8(WritePostgresProject(L"frozenprologue.bxp", p, L"2"))});
+  b.Start();
+  FrozenProcesses frozen;
+  std::vector<pid_t> backends;
+  for (int tries = 0; tries < 1500 && backends.empty() && b.Running(); ++tries) {
+    std::this_thread::sleep_for(milliseconds(20));
+    backends = SleepingBackends(*admin, tag);
+  }
+  ASSERT_EQ(1u, backends.size()) << b.Both();
+  if (!frozen.Freeze(backends[0])) GTEST_SKIP() << "the server's processes cannot be stopped from here";
+  const auto start = std::chrono::steady_clock::now();
+  b.Signal(SIGINT);
+  EXPECT_EQ(2, b.Wait(seconds(30))) << b.Both();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, seconds(15)) << b.Both();
+  EXPECT_TRUE(Has(b.Out(), "Stopping: waiting for a prologue or epilogue statement; it is "
+                           "cancelled 5 s after the stop (Ctrl-C quits at once)...\n"))
+      << b.Both();
+  EXPECT_TRUE(Has(b.Out(), "Stopping: the prologue or epilogue statement was cancelled; the run "
+                           "ends without it when it has not returned 5 s later"))
+      << b.Both();
+  EXPECT_TRUE(Has(b.Err(), "The prologue of task 'frozen' had not returned from the statement "
+                           "'select pg_sleep(30) as " + Utf8(tag) + "' 10 s after the stop"))
+      << b.Both();
+}
+
 // A run that ends only when stopped: one thread, a short think time.
 // The server stops answering right after the epilogue on the main connection, whose close then
 // waits for ever for the rollback of the open work (autocommit is off). The program ends all the
@@ -667,6 +774,52 @@ TEST(ConsoleProcess, InterruptStopsTheRunCleanly) {
   EXPECT_TRUE(Has(b.Out(), "Run finished in ")) << b.Both();
 }
 
+std::unique_ptr<CDB> ProjectDatabase(const std::wstring& projectPath);
+
+// A closed terminal or a dropped session (SIGHUP) stops the run as SIGTERM does: the run ends its
+// rounds, runs its epilogue, writes its log whole and tells its summary.
+TEST(ConsoleProcess, HangUpStopsTheRunAsTerminateDoes) {
+  const std::wstring path = EndlessProject(L"hangup.bxp", L"select 1");
+  const std::wstring log = LogStatementsBeside(path);
+  apptest::EditProject(path, [](Project& q) { q.Tasks[0].SQLAfter = L"create table epilogue_ran(x int)"; });
+  Brunox b({"-c", Utf8(path)});
+  b.Start();
+  ASSERT_TRUE(b.WaitForText("Running...", false)) << b.Both();
+  std::this_thread::sleep_for(milliseconds(500));
+  b.Signal(SIGHUP);
+  EXPECT_EQ(0, b.Wait(seconds(30))) << b.Both();
+  EXPECT_TRUE(Has(b.Out(), "Run finished in ")) << b.Both();
+  std::smatch summary;
+  const std::string out = b.Out();
+  ASSERT_TRUE(std::regex_search(out, summary, std::regex(" ([0-9]+) executions"))) << b.Both();
+  const std::vector<std::wstring> lines =
+      platform::Split(platform::FromUtf16Le(ReadAll(Utf8(log)).substr(2)), L'\n');
+  EXPECT_EQ(std::stoul(summary[1].str()) + 2, lines.size()) << "a line per execution";
+  std::unique_ptr<CDB> db = ProjectDatabase(path);
+  ASSERT_TRUE(db);
+  EXPECT_TRUE(CDB::isOK(db->Execute(L"select count(*) from epilogue_ran"))) << "the epilogue ran";
+}
+
+// `timeout` sends its signal to the program and then to the program's group: the second, a moment
+// after the first, is the same stop, not the interrupt that quits at once.
+TEST(ConsoleProcess, ASignalJustAfterTheFirstIsTheSameStop) {
+  for (const int number : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(number);
+    Brunox b({"-c", Utf8(EndlessProject(L"twice.bxp", L"select 1"))});
+    b.Start();
+    ASSERT_TRUE(b.WaitForText("Running...", false)) << b.Both();
+    std::this_thread::sleep_for(milliseconds(300));
+    b.Signal(number);
+    // Two signals sent back to back may arrive as one; the second must come once the first has
+    // been handled, as it does when the program is scheduled between the two.
+    ASSERT_TRUE(b.WaitForText("Stopping the run", true)) << b.Both();
+    b.Signal(number);
+    EXPECT_EQ(0, b.Wait(seconds(30))) << b.Both();
+    EXPECT_FALSE(Has(b.Err(), "Interrupted again")) << b.Both();
+    EXPECT_TRUE(Has(b.Out(), "Run finished in ")) << b.Both();
+  }
+}
+
 // A reader of standard output that has gone (`brunox -c p.bxp | head -1`) does not end the run:
 // what is written to it is dropped, and the run ends as it would have.
 TEST(ConsoleProcess, ClosedStandardOutputDoesNotEndTheRun) {
@@ -704,7 +857,8 @@ TEST(ConsoleProcess, SecondInterruptQuitsAHungRun) {
   std::this_thread::sleep_for(milliseconds(500));
   b.Signal(SIGINT);
   ASSERT_TRUE(b.WaitForText("Stopping the run", true)) << b.Both();
-  std::this_thread::sleep_for(milliseconds(300));
+  // Past the moment in which a second signal is the same stop.
+  std::this_thread::sleep_for(milliseconds(800));
   EXPECT_TRUE(b.Running()) << "the first interrupt cannot end a hung statement";
   b.Signal(SIGINT);
   EXPECT_EQ(130, b.Wait(seconds(10))) << b.Both();

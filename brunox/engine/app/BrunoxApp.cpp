@@ -1,7 +1,5 @@
 #include "brunox/engine/app/BrunoxApp.h"
 
-#include <fcntl.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -16,6 +14,7 @@
 #include <system_error>
 #include <thread>
 
+#include "brunox/engine/app/RunStopSignals.h"
 #include "brunox/engine/run/BrunoxRunner.h"
 #include "brunox/engine/run/RunStopRules.h"
 #include "brunox/engine/project/Project.h"
@@ -46,123 +45,6 @@ std::wstring SeeTheLog() {
   return L"See the log for details: " + CLog::FilePath();
 }
 
-// Ctrl-C (or a TERM signal) during a console run stops the run as the window's Stop command does:
-// the workers end their round, the epilogues run and the statement log is complete. A second one
-// while that stop is under way quits at once (exit status 130), so a driver call that never
-// returns cannot keep the program alive; before it quits, the lines the statement log holds are
-// written unless a thread keeps the log busy. A handler may call next to nothing, so it only wakes
-// a thread of its own for that (QuitWhenAsked); a third interrupt quits from the handler itself.
-std::atomic<std::atomic<int>*> g_consoleStop{nullptr};
-std::atomic<int> g_quitPipe{-1};  // the write end of the quitting thread's pipe; -1 without one
-std::atomic<bool> g_quitAsked{false};
-static_assert(std::atomic<std::atomic<int>*>::is_always_lock_free &&
-              std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
-              "the signal handler may only touch lock-free atomics");
-
-constexpr char kQuitAsked = 'q';
-constexpr char kRunOver = 'd';
-
-void WriteToStandardError(const char* text, std::size_t size) {
-  (void)!::write(STDERR_FILENO, text, size);
-}
-
-extern "C" void StopConsoleRun(int) {
-  const int savedErrno = errno;
-  std::atomic<int>* stop = g_consoleStop.load();
-  if (!stop) {
-    errno = savedErrno;
-    return;
-  }
-  if (stop->exchange(1) == 0) {
-    static const char kStopping[] =
-        "\nStopping the run: the threads end their round (interrupt again to quit at once)...\n";
-    WriteToStandardError(kStopping, sizeof kStopping - 1);
-    errno = savedErrno;
-    return;
-  }
-  static const char kQuit[] = "\nInterrupted again: quitting without waiting for the run.\n";
-  const int pipe = g_quitPipe.load();
-  if (pipe >= 0 && !g_quitAsked.exchange(true)) {
-    WriteToStandardError(kQuit, sizeof kQuit - 1);
-    (void)!::write(pipe, &kQuitAsked, 1);
-    errno = savedErrno;
-    return;
-  }
-  static const char kQuitNow[] =
-      "\nInterrupted again: quitting at once; the executed-statement log may be incomplete.\n";
-  WriteToStandardError(kQuitNow, sizeof kQuitNow - 1);
-  ::_exit(130);
-}
-
-// The thread a second interrupt wakes: it writes the program log's last counts of repeated
-// failures and what the statement log holds, unless a thread keeps the log's lock (one stuck in a
-// write of its own), and ends the process.
-void QuitWhenAsked(int pipe) {
-  char asked = 0;
-  while (::read(pipe, &asked, 1) < 0 && errno == EINTR) {
-  }
-  if (asked != kQuitAsked) return;
-  g_runner->TellRepeatedFailuresBeforeQuit();
-  const char* incomplete = nullptr;
-  switch (g_runner->WriteStatementLogBeforeQuit(std::chrono::milliseconds(500))) {
-    case BrunoxRunner::LogAtQuit::kNoLog:
-    case BrunoxRunner::LogAtQuit::kWritten:
-      break;
-    case BrunoxRunner::LogAtQuit::kBusy:
-      incomplete = "The executed-statement log is incomplete: a thread was writing it when the "
-                   "program quit.\n";
-      break;
-    case BrunoxRunner::LogAtQuit::kFailed:
-      incomplete = "The executed-statement log is incomplete: its last lines could not be "
-                   "written.\n";
-      break;
-  }
-  if (incomplete) WriteToStandardError(incomplete, std::strlen(incomplete));
-  ::_exit(130);
-}
-
-class ConsoleStopSignals {
- public:
-  explicit ConsoleStopSignals(std::atomic<int>* stop) {
-    int ends[2];
-    if (::pipe2(ends, O_CLOEXEC) == 0) {
-      readEnd_ = ends[0];
-      writeEnd_ = ends[1];
-      quitter_ = std::thread(QuitWhenAsked, readEnd_);
-      g_quitPipe.store(writeEnd_);
-    }
-    g_quitAsked.store(false);
-    g_consoleStop.store(stop);
-    struct sigaction action {};
-    action.sa_handler = StopConsoleRun;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, &oldInt_);
-    sigaction(SIGTERM, &action, &oldTerm_);
-  }
-  ~ConsoleStopSignals() {
-    sigaction(SIGINT, &oldInt_, nullptr);
-    sigaction(SIGTERM, &oldTerm_, nullptr);
-    g_consoleStop.store(nullptr);
-    g_quitPipe.store(-1);
-    if (quitter_.joinable()) {
-      // A quit asked for just before the run ended still quits; the log is whole by now.
-      (void)!::write(writeEnd_, &kRunOver, 1);
-      quitter_.join();
-    }
-    if (readEnd_ >= 0) ::close(readEnd_);
-    if (writeEnd_ >= 0) ::close(writeEnd_);
-  }
-  ConsoleStopSignals(const ConsoleStopSignals&) = delete;
-  ConsoleStopSignals& operator=(const ConsoleStopSignals&) = delete;
-
- private:
-  struct sigaction oldInt_ {};
-  struct sigaction oldTerm_ {};
-  int readEnd_ = -1;
-  int writeEnd_ = -1;
-  std::thread quitter_;
-};
-
 // While a stop waits for threads that have not ended (a statement the server is slow to finish
 // or never answers), the console says what it waits for; the runner cancels and then leaves
 // behind what does not end.
@@ -185,6 +67,27 @@ void TellWhatTheStopWaitsFor() {
         L"ends without the threads that have not returned %d s later (Ctrl-C quits at once)...\n",
         threads, static_cast<int>(BrunoxRunner::kAbandonAfterCancelSeconds)));
     g_stopWaitTold = 2;
+  }
+}
+
+// The same for a prologue or epilogue statement.
+int g_scriptStopWaitTold = 0;  // 1: the wait was told, 2: the cancel too
+
+void TellWhatTheStopWaitsForInAScript() {
+  const BrunoxRunner::ScriptStopWait wait = g_runner->ScriptTheStopWaitsFor();
+  if (wait == BrunoxRunner::ScriptStopWait::kWaiting && g_scriptStopWaitTold == 0) {
+    g_app->ConsoleWrite(platform::Format(
+        L"Stopping: waiting for a prologue or epilogue statement; it is cancelled %d s after the "
+        L"stop (Ctrl-C quits at once)...\n",
+        static_cast<int>(RunStopRules::kCancelGraceSeconds)));
+    g_scriptStopWaitTold = 1;
+  }
+  if (wait == BrunoxRunner::ScriptStopWait::kCancelled && g_scriptStopWaitTold < 2) {
+    g_app->ConsoleWrite(platform::Format(
+        L"Stopping: the prologue or epilogue statement was cancelled; the run ends without it "
+        L"when it has not returned %d s later (Ctrl-C quits at once)...\n",
+        static_cast<int>(BrunoxRunner::kAbandonAfterCancelSeconds)));
+    g_scriptStopWaitTold = 2;
   }
 }
 
@@ -218,8 +121,10 @@ std::wstring CBrunoxApp::UsageText() {
          L"(setting LastFile) is used.\n"
          L"Exit status: 0 the run ran and no thread failed; 1 it could not start;\n"
          L"2 threads failed, could not connect or were left inside a database call, rounds or\n"
-         L"values failed, the executed-statement log is incomplete, or the run reported errors;\n"
-         L"130 a second Ctrl-C quit without waiting for the run.\n";
+         L"values failed, a prologue or epilogue failed, the run was stopped before its threads\n"
+         L"started, the executed-statement log is incomplete, or the run reported errors;\n"
+         L"130 a second Ctrl-C quit without waiting for the run.\n"
+         L"Ctrl-C, SIGTERM and SIGHUP stop a run; another one a moment later quits at once.\n";
 }
 
 void CBrunoxApp::ParseParam(const std::wstring& argument) {
@@ -438,8 +343,12 @@ void CBrunoxApp::PrepareConsoleRun() {
   ReadRunSettings(g_project);
   g_project.MainDB = g_mainDB;
   g_stopWaitTold = 0;
+  g_scriptStopWaitTold = 0;
   g_project.Callback = [](int code, int, int, const std::wstring&, const std::wstring&) {
-    if (code == kRunIdle) TellWhatTheStopWaitsFor();
+    if (code == kRunIdle) {
+      TellWhatTheStopWaitsFor();
+      TellWhatTheStopWaitsForInAScript();
+    }
     return 0;
   };
   // Console mode has neither of the window's one-off Run-sequential and Run-by-group commands.
@@ -479,7 +388,7 @@ void CBrunoxApp::RunConsole() {
 
   ConsoleWrite(L"Running... (Ctrl-C stops the run)\n");
   {
-    ConsoleStopSignals signals(&g_runner->Stop);
+    RunStopSignals stopSignals(*g_runner);
     g_runner->Run(&g_project);
   }
   exitCode_ = TellRunOutcome(platform::Ui(), true);
@@ -509,11 +418,16 @@ CBrunoxApp::RunOutcome CBrunoxApp::OutcomeOf(const BrunoxRunner& runner) {
   outcome.failedRounds = runner.FailedRounds.load();
   outcome.failedValues = runner.FailedValues.load();
   outcome.runErrors = !runner.RunErrors().empty();
+  outcome.scriptFailed = runner.ScriptFailed();
+  outcome.stopped = runner.Stop.load() != 0;
   outcome.statementLogComplete = runner.StatementLogComplete();
   return outcome;
 }
 
 int CBrunoxApp::RunOutcome::ExitStatus() const {
+  // A run stopped before its threads started, or whose prologue failed, did not do what it was
+  // asked to: it was no refusal either.
+  if (scriptFailed || (threads == 0 && stopped)) return kExitRunFailed;
   if (threads == 0) return kExitNotRun;
   if (failedThreads > 0 || lostConnection > 0 || unconnected > 0 || leftBehind > 0 ||
       failedRounds > 0 || failedValues > 0 || runErrors || !statementLogComplete)
@@ -587,8 +501,10 @@ int CBrunoxApp::TellRunOutcome(platform::UiServices& ui, bool namesStatementLog)
   }
 
   if (threads == 0 && runErrors.empty())
-    ui.MessageBox(L"Nothing ran: no worker thread was started (the active tasks have Threads=0, "
-                  L"or their own connections failed). " + SeeTheLog(),
+    ui.MessageBox(outcome.stopped
+                      ? std::wstring(L"Nothing ran: the run was stopped before its threads started.")
+                      : L"Nothing ran: no worker thread was started (the active tasks have Threads=0, "
+                        L"or their own connections failed). " + SeeTheLog(),
                   L"Error", platform::MsgButtons::Ok, platform::MsgIcon::Error);
   return outcome.ExitStatus();
 }

@@ -55,8 +55,11 @@ class CBrunoxApp : public CSmApp {
     long long failedRounds = 0;
     long long failedValues = 0;  // parameter values whose pattern failed
     bool runErrors = false;  // the run as a whole reported errors
+    bool scriptFailed = false;  // a prologue or epilogue failed or was cut short by the stop
+    bool stopped = false;       // the run was stopped (by the user or by its time rule)
     bool statementLogComplete = true;
-    // kExitNotRun when no thread ran, kExitRunFailed when anything above failed, else kExitOk.
+    // kExitRunFailed when anything above failed, or when a script failed or the run was stopped
+    // before any thread started; kExitNotRun when no thread was started otherwise; else kExitOk.
     int ExitStatus() const;
   };
   static RunOutcome OutcomeOf(const BrunoxRunner& runner);

@@ -84,8 +84,14 @@ void ExReport::SummaryRows() {
   report_.Row2(Label(L"ActiveTasks", L"Active (enabled) Tasks in the Project"),
                platform::Format(L"%d of %d", active, static_cast<int>(project_.Tasks.size())));
   report_.Row2(Label(L"PrInitTime", L"Project Initialization Time, seconds"), FormatMetric(setup));
-  report_.Row2(Label(L"PrExecTime", L"Total Project Execution Time, seconds"),
+  // Which time each is: the whole run from its start to its end, and the time its load ran, which
+  // the run's rates are over.
+  report_.Row2(Label(L"PrExecTime",
+                     L"Total Project Execution Time (wall clock: scripts and pauses included), "
+                     L"seconds"),
                FormatMetric(elapsed));
+  report_.Row2(Label(L"PrLoadTime", L"Load Time (from the release of the threads, no pauses), seconds"),
+               FormatMetric(runner_ ? runner_->LoadSeconds() : 0.0));
   report_.Row2(Label(L"ExMode", L"Execution Mode"), RunModeText());
 }
 

@@ -35,6 +35,17 @@
 // the next run waits for that, and a program that quits meanwhile must not run the destructors of
 // what such a worker still uses.
 //
+// Prologues and epilogues: each statement runs on a thread of its own while the master thread
+// watches the stop. A statement that fails ends its script (unless the callback answers 1) and is
+// a run error; after a failing prologue no thread of the run starts, as the load would run on
+// data the prologue left half prepared; the epilogues still run, as after a stop. A stop asked for
+// while a script's statement runs reaches it as it reaches a worker's: the statement is cancelled
+// after kCancelGraceSeconds and left behind kAbandonAfterCancelSeconds later.
+//
+// The run's clock for its load (LoadClock) starts when a step's workers are released and stands
+// still between steps, while the whole run is paused and while a dialog waits for the user: the
+// time rule, the progress and the rates count it. Timer is the wall time of the whole run.
+//
 // There is one runner for the whole program: g_runner, created by the program's start-up
 // (CBrunoxApp) before anything can run a project and deleted at its end.
 #include <atomic>
@@ -49,6 +60,7 @@
 #include <vector>
 
 #include "brunox/engine/run/ConnectGate.h"
+#include "brunox/engine/run/LoadClock.h"
 #include "brunox/engine/project/RunEvents.h"
 #include "brunox/engine/run/RunStopRules.h"
 #include "brunox/engine/run/StatementLog.h"
@@ -61,6 +73,7 @@
 class CDB;
 class PerfCounters;
 class Project;
+class ScriptCall;
 class ValueFile;
 
 class BrunoxRunner {
@@ -100,10 +113,9 @@ class BrunoxRunner {
   // 1 when the project can run; else 0 after telling the user why (no tasks, no connection).
   int CheckProject(Project* project);
 
-  // Runs a prologue or epilogue script on `db` (nothing without a connected db or a script). A
-  // failing statement is logged and reported with kRunScriptError; unless the callback answers 1
-  // the rest of the script is skipped.
-  void RunSQL(CDB* db, const std::wstring& script, int useParser);
+  // Stops the run as the window's Stop does (any thread; a signal handler sets the two atomics
+  // itself). A script statement that runs when the stop comes is cancelled after the grace.
+  void RequestStop();
   // Captures the plan of `statement` on `db` into the record's task (under kLockPlan).
   void CollectPlan(ThreadInfo* record, CDB* db, const std::wstring& statement);
 
@@ -163,6 +175,9 @@ class BrunoxRunner {
   // ---- State of the run (read by the window's pages) ----
   std::unique_ptr<PerfCounters> CounterSet;
   std::atomic<int> Stop{0};
+  // Stops asked for by the user (RequestStop): told apart from the stop that ended the load, so
+  // that one during an epilogue reaches it.
+  std::atomic<int> StopRequests{0};
   std::atomic<int> PauseAll{0};
   std::atomic<std::int64_t> TotalExecs{0};  // executed rounds of all workers in this run
   int Tick = -1;                            // statistics periods taken
@@ -183,6 +198,11 @@ class BrunoxRunner {
   // last counted execution. What a stop then waits for (statements to return or be cancelled)
   // is not in it. The run's whole time when nothing was counted. Once the run has ended.
   double LoadSeconds() const;
+  // The load's seconds so far (LoadClock): for the progress, the time rule and its statistics.
+  double LoadSecondsNow() const;
+  // A prologue or epilogue of the last run failed, was cut short by the stop or left behind (each
+  // is one of RunErrors()).
+  bool ScriptFailed() const { return scriptFailed_.load(); }
   // Rounds that failed (a statement, the commit, a fetch or a column read failed); they are not
   // executions and do not count in TotalExecs.
   std::atomic<std::int64_t> FailedRounds{0};
@@ -219,6 +239,9 @@ class BrunoxRunner {
   // run is not waiting for any), and whether their statements have been cancelled. Any thread.
   int ThreadsTheStopWaitsFor() const { return stopWaitsFor_.load(); }
   bool StopCancelledStatements() const { return stopCancelled_.load(); }
+  // The same for a prologue or epilogue statement that has not returned a second after a stop.
+  enum class ScriptStopWait { kNone, kWaiting, kCancelled };
+  ScriptStopWait ScriptTheStopWaitsFor() const { return scriptStopWait_.load(); }
   // The records of the last run whose workers it left behind inside a database call (not those
   // left waiting for their turn to connect behind one).
   std::vector<int> LeftBehind() const;
@@ -247,6 +270,18 @@ class BrunoxRunner {
   // Joins the ended workers of the step and closes it.
   void EndStep();
   void RunEpilogue(int taskIndex);
+  // Runs the prologue or the epilogue of task `index` on its connection (nothing without a
+  // connection or a script). False when the script did not run to its end: a statement failed
+  // and the callback did not answer 1, the stop cut it short, or it was left behind.
+  bool RunSQL(Task& task, int index, bool prologue);
+  // One statement of a script, watched for the stop. kLeftBehind: the run ended without it.
+  enum class ScriptStatementEnd { kSucceeded, kFailed, kCancelled, kLeftBehind };
+  ScriptStatementEnd RunScriptStatement(Task& task, int index, const std::wstring& statement,
+                                        std::wstring* error, bool* lost);
+  // Every cancel of a script's statement goes through here.
+  bool CancelScriptStatement(ScriptCall& call);
+  // Holds the load's clock while the whole run is paused (master thread, every 50 ms).
+  void FollowPause();
   // Instead of the epilogue once workers were left behind: a run error when the task has one, and
   // its own connection closed.
   void SkipEpilogue(Task& task, int index);
@@ -304,6 +339,13 @@ class BrunoxRunner {
   // The connections the runner opened for tasks that do not use the main one, by task index;
   // a task's DB points at its entry (or at the main connection) while its part of the run lasts.
   std::vector<std::unique_ptr<CDB>> ownConnections_;
+  LoadClock loadClock_;
+  bool pauseHeld_ = false;  // master thread
+  std::atomic<bool> scriptFailed_{false};
+  std::atomic<ScriptStopWait> scriptStopWait_{ScriptStopWait::kNone};
+  // The script statements this or an earlier run left behind, each flag set once its thread has
+  // returned.
+  std::vector<std::shared_ptr<const std::atomic<bool>>> leftBehindScripts_;
   double stopSeenAt_ = -1;  // Timer seconds when the master first saw Stop; -1 before
   double lastCancelAt_ = -1;
   std::atomic<int> stopWaitsFor_{0};

@@ -9,7 +9,6 @@
 #include "brunox/engine/project/Project.h"
 #include "brunox/engine/run/ValueFile.h"
 #include "kavra/CDB.h"
-#include "kavra/Parse.h"
 #include "mervis/Log.h"
 #include "mervis/Macros.h"
 #include "platform/Text.h"
@@ -78,7 +77,14 @@ int BrunoxRunner::PrepareOneTask(Task& task, int index) {
     task.DB = own.get();
     ownConnections_[index] = std::move(own);
   }
-  RunSQL(task.DB, task.SQLBefore, task.UseParser);
+  if (!RunSQL(task, index, true)) {
+    // The load would run on data the prologue left half prepared: the run stops here, and its
+    // epilogues run as after any stop.
+    Stop = 1;
+    task.SetupTime = Timer.Seconds() - setupStart;
+    CLog::State(nullptr);
+    return 0;
+  }
 
   // One line per thread: the file is read here and closed at the end of the preparation.
   std::unique_ptr<ValueFile> lineFile;
@@ -131,8 +137,12 @@ int BrunoxRunner::PrepareOneTask(Task& task, int index) {
         Stop = 1;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         ReportRunError(message);
+        // The tasks of a group released before this one run on meanwhile; the wait for the user
+        // is no load time.
+        loadClock_.Hold(Timer.Seconds());
         platform::Ui().MessageBox(message, L"Warning!", platform::MsgButtons::Ok,
                                   platform::MsgIcon::Error);
+        loadClock_.Release(Timer.Seconds());
         break;
       }
       record.HasValueLine = true;
@@ -192,6 +202,7 @@ int BrunoxRunner::CreateThread(ThreadInfo& record, void* stack) {
 
 void BrunoxRunner::ResumeWorkers(int first) {
   const int end = ThreadsStarted;
+  if (end > first) loadClock_.StartStep(Timer.Seconds());
   for (int i = first; i < end; ++i) {
     threadInfos_[i].Started = 1;
     threadInfos_[i].Started.notify_one();
@@ -222,28 +233,6 @@ void BrunoxRunner::JoinEndedWorkers() {
     }
   }
   workerStacks_.HandBackJoined(false);
-}
-
-void BrunoxRunner::RunSQL(CDB* db, const std::wstring& script, int useParser) {
-  if (!db || !db->IsConnected() || script.empty()) return;
-  CLog::State(L"BrunoxRunner::RunSQL");
-  std::vector<std::wstring> statements;
-  if (useParser) {
-    CParse parser(db->DBMS);
-    parser.Parse(script, 0);
-    statements = std::move(parser.Statements);
-  } else {
-    statements.push_back(script);
-  }
-  for (const std::wstring& statement : statements) {
-    const int rc = db->Execute(statement, nullptr);
-    db->CloseCursor(nullptr);
-    if (CDB::isOK(rc)) continue;
-    const std::wstring error = db->ErrorText;
-    CLog::Bug(error, statement, __FILE__, __LINE__);
-    if (Notify(kRunScriptError, 0, 0, error, statement) != 1) break;
-  }
-  CLog::State(nullptr);
 }
 
 void BrunoxRunner::CollectPlan(ThreadInfo* record, CDB* db, const std::wstring& statement) {

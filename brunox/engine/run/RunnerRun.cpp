@@ -72,6 +72,10 @@ int BrunoxRunner::Run(Project* project) {
   std::memset(Ring, 0, sizeof Ring);
   std::memset(Last, 0, sizeof Last);
   Stop = 0;
+  StopRequests = 0;
+  loadClock_.Reset();
+  pauseHeld_ = false;
+  scriptFailed_ = false;
   FailedRounds = 0;
   ClaimedRounds = 0;
   FailedValues = 0;
@@ -171,7 +175,8 @@ void BrunoxRunner::CleanUpRun() {
 }
 
 bool BrunoxRunner::JoinLeftBehind() {
-  bool workersRemain = false;
+  std::erase_if(leftBehindScripts_, [](const auto& ended) { return ended->load(); });
+  bool workersRemain = !leftBehindScripts_.empty();
   for (int i = 0; i < std::min(ThreadsOfLastRun, kMaxThreads); ++i) {
     ThreadInfo& record = threadInfos_[i];
     if (!record.Joinable) continue;
@@ -209,6 +214,7 @@ std::vector<int> BrunoxRunner::LeftBehind() const {
 
 int BrunoxRunner::LeftBehindStillRunning() const {
   int running = 0;
+  for (const auto& ended : leftBehindScripts_) running += ended->load() ? 0 : 1;
   for (int i = 0; i < std::min(ThreadsOfLastRun, kMaxThreads); ++i)
     if (threadInfos_[i].Abandoned && !threadInfos_[i].Ended) ++running;
   return running;
@@ -301,6 +307,8 @@ void BrunoxRunner::DoRunThreads() {
       break;
   }
   CounterSet->Close();
+  if (pauseHeld_) loadClock_.Release(Timer.Seconds());
+  pauseHeld_ = false;
   Timer.Stop();
   CLog::State(nullptr);
 }
@@ -366,7 +374,7 @@ void BrunoxRunner::DoGroupRun() {
     if (task.isActive && leftBehind_) {
       SkipEpilogue(task, static_cast<int>(i));
     } else if (task.isActive && !task.SQLAfter.empty()) {
-      RunSQL(task.DB, task.SQLAfter, task.UseParser);
+      RunSQL(task, static_cast<int>(i), false);
       ++scripts;
     }
   }
@@ -385,7 +393,7 @@ void BrunoxRunner::RunEpilogue(int taskIndex) {
     if (leftBehind_) {
       SkipEpilogue(task, static_cast<int>(i));
     } else if (!task.SQLAfter.empty()) {
-      RunSQL(task.DB, task.SQLAfter, task.UseParser);
+      RunSQL(task, static_cast<int>(i), false);
       ++scripts;
     }
     CloseOwnConnection(task, static_cast<int>(i));
@@ -416,7 +424,7 @@ int BrunoxRunner::AskStop() {
                                 platform::MsgButtons::YesNo,
                                 platform::MsgIcon::Question) != platform::MsgAnswer::Yes)
     return 0;
-  Stop = 1;
+  RequestStop();
   for (;;) {
     {
       std::unique_lock lock(masterMutex_);
@@ -432,8 +440,10 @@ double BrunoxRunner::LoadSeconds() const {
   double last = 0;
   for (int i = 0; i < std::min(ThreadsOfLastRun, kMaxThreads); ++i)
     last = std::max(last, threadInfos_[i].CountedUntil.load(std::memory_order_relaxed));
-  return last > 0 ? last : Timer.Seconds();
+  return loadClock_.SecondsAt(last > 0 ? last : Timer.Seconds());
 }
+
+double BrunoxRunner::LoadSecondsNow() const { return loadClock_.SecondsAt(Timer.Seconds()); }
 
 std::vector<int> BrunoxRunner::TaskRecords(int taskIndex, int threads) const {
   std::vector<int> records(static_cast<size_t>(std::max(0, threads)), -1);

@@ -28,7 +28,8 @@ void BrunoxRunner::WaitThreads() {
     }
     // Thousands of short-lived workers would otherwise keep their stacks to the end of the run.
     JoinEndedWorkers();
-    Elapsed = static_cast<int>(std::lround(Timer.Seconds()));
+    FollowPause();
+    Elapsed = static_cast<int>(std::lround(LoadSecondsNow()));
     Notify(kRunProgress, Elapsed, static_cast<int>(std::min<std::int64_t>(TotalExecs, INT32_MAX)));
     ApplyStopRules();
     CancelLateStatements();
@@ -44,7 +45,7 @@ int BrunoxRunner::StepRecordCount() const {
 
 void BrunoxRunner::ApplyStopRules() {
   const int count = StepRecordCount();
-  if (stopRules_.RunLimitReached(Timer.Seconds(), TotalExecs, FailedRounds,
+  if (stopRules_.RunLimitReached(LoadSecondsNow(), TotalExecs, FailedRounds,
                                  threadInfos_.get() + StepFirst, count))
     Stop = 1;
 }
@@ -110,6 +111,7 @@ bool BrunoxRunner::LeaveLateWorkersBehind() {
 }
 
 void BrunoxRunner::EndStep() {
+  loadClock_.EndStep(Timer.Seconds());
   JoinEndedWorkers();
   workerStacks_.HandBackJoined(true);  // the next step's threads take new stacks
   stepOpen_ = false;

@@ -173,7 +173,7 @@ void PageConsole::Refresh() { model_->Refresh(); }
 
 void PageConsole::OnStop() {
   if (!g_runner) return;
-  g_runner->Stop.store(1);
+  g_runner->RequestStop();
   // A paused thread would never see the stop.
   g_runner->PauseAll.store(0);
   ShowPauseState();

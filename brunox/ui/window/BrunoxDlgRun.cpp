@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "brunox/engine/app/BrunoxApp.h"
+#include "brunox/engine/app/RunStopSignals.h"
 #include "brunox/engine/run/BrunoxRunner.h"
 #include "brunox/engine/reports/ExReport.h"
 #include "brunox/engine/project/Project.h"
@@ -50,10 +51,16 @@ void CBrunoxDlg::OnRun(int runMode) {
   if (started) {
     tree_->SelectPage(PageIndex::PageConsole);
     const TemporaryReportNames temporary = UseTemporaryReportNames();
-    g_runner->Run(&g_project);
+    {
+      // SIGTERM, SIGHUP and Ctrl-C in the terminal that started the window stop the run as the
+      // Stop command does, so that its epilogues run and its log is whole.
+      RunStopSignals stopSignals(*g_runner);
+      g_runner->Run(&g_project);
+    }
     if (PageConsole* console = ConsolePage()) {
       console->Refresh();
-      console->ShowFinalTotals(g_runner->Timer.Seconds(), g_runner->LoadSeconds(),
+      // The load's time, as the rate: no prologue, epilogue, pause or dialog in it.
+      console->ShowFinalTotals(g_runner->LoadSeconds(), g_runner->LoadSeconds(),
                                g_runner->TotalExecs.load());
     }
     unwritten = WriteRunReports(*g_runner, g_project, *reports_);

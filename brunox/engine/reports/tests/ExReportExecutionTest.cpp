@@ -57,7 +57,8 @@ TEST_F(ExecutionReport, OneSectionPerActiveTaskNumberedByItsPosition) {
   EXPECT_EQ("2 of 3", Row(1, "Active (enabled) Tasks in the Project"));
   EXPECT_EQ("By individual task properties, concurrent mode", Row(1, "Execution Mode"));
   EXPECT_TRUE(std::regex_match(Row(1, "Project Initialization Time, seconds"), kSeconds));
-  EXPECT_TRUE(std::regex_match(Row(1, "Total Project Execution Time, seconds"), kSeconds));
+  EXPECT_TRUE(std::regex_match(Row(1, "Total Project Execution Time (wall clock: scripts and pauses included), seconds"), kSeconds));
+  EXPECT_TRUE(std::regex_match(Row(1, "Load Time (from the release of the threads, no pauses), seconds"), kSeconds));
   EXPECT_EQ(platform::ToUtf8(mainDb_->ConInfo(1, 1)), Row(1, "Default Database Connection"));
   EXPECT_EQ(0u, Row(1, "Database System and Version").rfind("SQLite", 0));
   EXPECT_EQ("Ovra DB Brunox version", SelectOne(Html(), "(//table)[1]//tr[4]/td[1]"));
@@ -131,11 +132,15 @@ TEST_F(ExecutionReport, ACleanRunWritesTheStoredBytes) {
 
   const std::regex time(R"(\d\d-[A-Z][a-z][a-z]-\d{4} \d\d:\d\d:\d\d)");
   const std::regex version("(Brunox version</td><td>)[^<]*");
-  // The one value of the run's own clock.
-  const std::regex elapsed("(Total Project Execution Time, seconds</td><td>)[^<]*");
+  // The two values of the run's own clocks.
+  const std::regex elapsed("(Total Project Execution Time \\(wall clock: scripts and pauses "
+                            "included\\), seconds</td><td>)[^<]*");
+  const std::regex load("(Load Time \\(from the release of the threads, no pauses\\), "
+                        "seconds</td><td>)[^<]*");
   const auto normalised = [&](const std::wstring& path) {
     std::string bytes = std::regex_replace(runnertest::FileBytes(path), time, "@TIME@");
     bytes = std::regex_replace(bytes, version, "$1@VERSION@");
+    bytes = std::regex_replace(bytes, load, "$1@LOAD@");
     return std::regex_replace(bytes, elapsed, "$1@SECONDS@");
   };
   const std::wstring golden = platform::FromUtf8(BRUNOX_ENGINE_TEST_DATA) + L"/clean_run_report";

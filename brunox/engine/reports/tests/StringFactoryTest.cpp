@@ -26,7 +26,8 @@ using StringFactoryTest = EngineTest;
 const std::vector<std::pair<std::wstring, std::wstring>> kLabels = {
     {L"ActiveTasks", L"Active (enabled) Tasks in the Project"},
     {L"PrInitTime", L"Project Initialization Time, seconds"},
-    {L"PrExecTime", L"Total Project Execution Time, seconds"},
+    {L"PrExecTime", L"Total Project Execution Time (wall clock: scripts and pauses included), seconds"},
+    {L"PrLoadTime", L"Load Time (from the release of the threads, no pauses), seconds"},
     {L"ExMode", L"Execution Mode"},
     {L"UntilStop", L"While 'Stop' is not pressed"},
     {L"ByTaskProp", L"By individual task properties"},

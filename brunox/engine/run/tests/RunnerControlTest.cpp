@@ -93,6 +93,27 @@ TEST_F(RunnerTest, PausedThreadsWaitAndReportItAThreadStopFlagEndsOneThread) {
   EXPECT_EQ(2, running);
 }
 
+// A pause of the whole run stops the run's clock: the time rule and the rate count load only.
+TEST_F(RunnerTest, TimePausedIsNoLoadTime) {
+  project_.Console = 0;  // console runs cannot be paused
+  project_.DoType = kRunSeconds;
+  project_.Seconds = L"1";
+  Task& task = AddTask(L"pausing", L"select 1", 1, 1);
+  task.Delay = task.DelayMax = 5;
+  std::atomic<int> paused{0};  // reported every 25 ms while paused
+  recorder_.react = [&](const RunEventRecord& e) {
+    if (e.code != kRunThreadState) return 0;
+    if (e.b == 3 && paused == 0) runner_->PauseAll = 1;
+    if (e.b == kThreadPaused && ++paused == 60) runner_->PauseAll = 0;
+    return 0;
+  };
+  const double seconds = RunProject();
+  EXPECT_GE(paused.load(), 60);
+  EXPECT_GE(seconds, 2.3) << "a second of load besides the pause of a second and a half";
+  EXPECT_GE(runner_->LoadSeconds(), 0.9);
+  EXPECT_LT(runner_->LoadSeconds(), 1.4) << "the pause is no load time";
+}
+
 TEST_F(RunnerTest, DelaysBeforeStatementsBetweenRoundsAndAtTheStart) {
   Task& statements = AddTask(L"statement delays", L"select 1; select 2; select 3", 1, 2);
   statements.UseParser = 1;

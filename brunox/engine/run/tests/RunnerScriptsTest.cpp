@@ -2,6 +2,8 @@
 // transactions.
 #include <unistd.h>
 
+#include <chrono>
+
 #include "RunnerTestSupport.h"
 #include "mervis/Log.h"
 #include "platform/Text.h"
@@ -45,6 +47,39 @@ TEST_F(Scripts, AFailingScriptStatementIsReportedAndEndsTheScriptUnlessToldToGoO
     else
       EXPECT_EQ((std::vector<std::wstring>{L"p1"}), Notes());
   }
+}
+
+// A prologue that fails leaves the data of the load unprepared: the run names the statement and
+// the server's message and runs no load on that data; the epilogues still run, as after a stop.
+TEST_F(Scripts, AFailingPrologueFailsTheRunAndNoLoadRuns) {
+  Task& task = AddTask(L"prepared", L"insert into ev(what) values ('load')", 2, 3);
+  task.UseParser = 1;
+  task.SQLBefore =
+      L"insert into ev(what) values ('p1');\nselect * from nosuch;\ninsert into ev(what) values "
+      L"('p3')";
+  task.SQLAfter = L"insert into ev(what) values ('after')";
+  AddTask(L"other", L"insert into ev(what) values ('other load')", 1, 1);
+  RunProject();
+  EXPECT_EQ((std::vector<std::wstring>{L"p1", L"after"}), Notes());
+  EXPECT_EQ(0, runner_->ThreadsOfLastRun);
+  ASSERT_EQ(1u, runner_->RunErrors().size());
+  const std::wstring& error = runner_->RunErrors()[0];
+  EXPECT_TRUE(platform::StartsWith(
+      error, L"The prologue of task 'prepared' failed at the statement 'select * from nosuch': "))
+      << platform::ToUtf8(error);
+  EXPECT_NE(std::wstring::npos, error.find(L"no such table")) << platform::ToUtf8(error);
+}
+
+TEST_F(Scripts, AFailingEpilogueFailsTheRun) {
+  Task& task = AddTask(L"cleaned", L"insert into ev(what) values ('load')", 1, 2);
+  task.SQLAfter = L"drop table nosuch";
+  RunProject();
+  EXPECT_EQ(2, runner_->TotalExecs);
+  ASSERT_EQ(1u, runner_->RunErrors().size());
+  EXPECT_TRUE(platform::StartsWith(
+      runner_->RunErrors()[0],
+      L"The epilogue of task 'cleaned' failed at the statement 'drop table nosuch': "))
+      << platform::ToUtf8(runner_->RunErrors()[0]);
 }
 
 TEST_F(Scripts, WithoutTheParserAScriptIsOneStatement) {
@@ -142,6 +177,32 @@ TEST_F(Scripts, AFailingStatementEndsTheRoundAndWithStopOnErrorTheThread) {
     EXPECT_EQ(0, reported) << "a failed round adds no execution to the thread's count";
     EXPECT_EQ(2, failedEnds);
   }
+}
+
+// A stop that comes while a prologue's statement runs reaches it as it reaches a worker's: the
+// statement is cancelled after the same grace, and the run names the stop as what cut it short.
+TEST_F(RunnerTest, AStopDuringAPrologueCancelsItsStatement) {
+  if (!testsupport::HavePostgres()) {
+    if (testsupport::PostgresRequired()) FAIL() << "PostgreSQL test server missing";
+    GTEST_SKIP() << "no PostgreSQL test server (./dev test starts one)";
+  }
+  UseMainConnection(PostgresInfo());
+  Task& task = AddTask(L"sleeper", L"select 1", 1, 1);
+  task.SQLBefore = L"select pg_sleep(30)";
+  const auto start = std::chrono::steady_clock::now();
+  recorder_.react = [&](const RunEventRecord& e) {
+    if (e.code == kRunIdle && std::chrono::steady_clock::now() - start > std::chrono::seconds(1))
+      runner_->Stop = 1;
+    return 0;
+  };
+  const double seconds = RunProject();
+  EXPECT_GE(seconds, 1.0 + RunStopRules::kCancelGraceSeconds);
+  EXPECT_LT(seconds, 1.0 + RunStopRules::kCancelGraceSeconds + 3.0) << "not the 30 s it asked for";
+  EXPECT_EQ(0, runner_->ThreadsOfLastRun);
+  ASSERT_EQ(1u, runner_->RunErrors().size());
+  EXPECT_EQ(L"The prologue of task 'sleeper' was cancelled by the stop at the statement 'select "
+            L"pg_sleep(30)'.",
+            runner_->RunErrors()[0]);
 }
 
 // Transactions on SQLite and on the PostgreSQL server: a round whose statements all succeed is

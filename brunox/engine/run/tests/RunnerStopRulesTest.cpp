@@ -1,7 +1,9 @@
 // How long a run lasts: the six run modes and their stop rules, on real SQLite files.
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <map>
+#include <thread>
 
 #include "RunnerTestSupport.h"
 #include "platform/Text.h"
@@ -74,6 +76,25 @@ TEST_F(RunnerTest, SecondsEndTheRunOnTime) {
   EXPECT_LT(seconds, 3.0) << "ends shortly after two seconds";
   EXPECT_GT(runner_->TotalExecs, threads) << "past the task's count of 1";
   EXPECT_EQ((std::map<int, int>{{kThreadStopped, threads}}), FinalStates(recorder_));
+}
+
+// The seconds of the rule are seconds of load: a slow preparation (a prologue, thousands of
+// threads to create) does not eat into them, and the rate is over the load alone.
+TEST_F(RunnerTest, SecondsCountFromTheReleaseOfTheWorkers) {
+  project_.DoType = kRunSeconds;
+  project_.Seconds = L"1";
+  Task& task = AddTask(L"select", L"select 1", 1, 1);
+  task.Delay = task.DelayMax = 5;
+  recorder_.react = [](const RunEventRecord& e) {
+    // The master thread prepares the thread's row before it releases the workers.
+    if (e.code == kRunAddThreadRow) std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    return 0;
+  };
+  const double seconds = RunProject();
+  EXPECT_GE(seconds, 2.5) << "a second of load after the preparation";
+  EXPECT_GT(runner_->TotalExecs, 20) << "the load ran its second";
+  EXPECT_GE(runner_->LoadSeconds(), 0.9);
+  EXPECT_LT(runner_->LoadSeconds(), 1.4) << "the preparation is no load time";
 }
 
 TEST_F(RunnerTest, EachTimesGivesExactlyThatManyRowsPerThread) {

@@ -1,5 +1,6 @@
 // Running projects in the window: the run commands, what the run shows on the pages while it
 // lasts, the console's run controls, the reports afterwards, and -r -q.
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <QAbstractItemView>
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 #include <functional>
 #include <string>
 #include <vector>
@@ -572,7 +574,41 @@ TEST_F(RunInWindowTest, CaptionShowsTheFinalTotalsOfTheRun) {
   ASSERT_GT(loadSeconds, 0);
   EXPECT_LE(loadSeconds, elapsed);
   EXPECT_EQ(QString::asprintf("     %d seconds, %lld threads executed, %.1f per second",
-                              static_cast<int>(std::lround(elapsed)), total, total / loadSeconds),
+                              static_cast<int>(std::lround(loadSeconds)), total,
+                              total / loadSeconds),
+            Console().Caption());
+}
+
+// A pause of the whole run is no load time: the last caption's seconds and rate leave it out.
+TEST_F(RunInWindowTest, FinalCaptionLeavesOutTheTimePaused) {
+  ConnectScratchSqlite();
+  UseTasks({Endless(L"paused", 2)}, kRunUntilStopped);
+  int pausedAt = -1, continuedAt = -1;
+  RunWith([&](int ms) {
+    if (pausedAt < 0) {
+      if (g_runner->TotalExecs.load() < 20) return false;
+      window->OnCommand(kCmdPause);
+      pausedAt = ms;
+      return false;
+    }
+    if (continuedAt < 0) {
+      if (ms < pausedAt + 2000) return false;
+      window->OnCommand(kCmdPause);
+      continuedAt = ms;
+      return false;
+    }
+    if (ms < continuedAt + 500) return false;
+    window->OnCommand(kCmdStop);
+    return true;
+  });
+  Settle(200);
+  const double wall = g_runner->Timer.Seconds();
+  const double load = g_runner->LoadSeconds();
+  EXPECT_LT(load, wall - 1.8) << "two seconds paused";
+  const long long total = g_runner->TotalExecs.load();
+  ASSERT_GT(load, 0);
+  EXPECT_EQ(QString::asprintf("     %d seconds, %lld threads executed, %.1f per second",
+                              static_cast<int>(std::lround(load)), total, total / load),
             Console().Caption());
 }
 
@@ -656,6 +692,45 @@ TEST(RunInWindowProcess, RunAtStartAndQuitTellsOfFailedThreads) {
   EXPECT_NE(std::string::npos, out.find("Threads with a failing statement: 1. ")) << brunox.Both();
   // The run's log was a temporary file that goes with the window: it is not named.
   EXPECT_EQ(std::string::npos, out.find("Executed-statement log")) << brunox.Both();
+}
+
+// A prologue that fails fails the run of the window as it does a console run.
+TEST(RunInWindowProcess, RunAtStartAndQuitTellsOfAFailingPrologue) {
+  Project project;
+  project.Tasks = {MakeTask(L"SELECT 1", 1, 1)};
+  project.Tasks[0].SQLBefore = L"SELECT * FROM no_prologue_table";
+  const std::wstring path = apptest::WriteSqliteProject(L"prologue.bxp", project);
+  WindowProcess brunox({"-r", "-q", "-@" + platform::ToUtf8(path), platform::ToUtf8(path)},
+                       {"QT_QPA_PLATFORM=offscreen"});
+  brunox.Start();
+  EXPECT_EQ(2, brunox.Wait(60s)) << brunox.Err();
+}
+
+// SIGTERM and SIGHUP stop a window's run as its Stop command does: the epilogue runs and the
+// window closes with the status of a run that was stopped.
+TEST(RunInWindowProcess, TerminateAndHangUpStopTheRun) {
+  for (const int number : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(number);
+    Project project;
+    project.Tasks = {MakeTask(L"SELECT 1", 1, 0)};
+    project.Tasks[0].Delay = project.Tasks[0].DelayMax = 20;
+    project.Tasks[0].SQLAfter = L"CREATE TABLE epilogue_ran(x int)";
+    const std::wstring path = apptest::WriteSqliteProject(L"endless.bxp", project);
+    apptest::EditProject(path, [](Project& q) { q.DoType = kRunUntilStopped; });
+    WindowProcess brunox({"-r", "-q", "-@" + platform::ToUtf8(path), platform::ToUtf8(path)},
+                         {"QT_QPA_PLATFORM=offscreen"});
+    brunox.Start();
+    std::this_thread::sleep_for(3s);
+    brunox.Signal(number);
+    EXPECT_EQ(0, brunox.Wait(60s)) << brunox.Err();
+    std::unique_ptr<CDB> db(CDB::newDB(0));
+    CONN_INFO info;
+    info.Kind = CONN_STRING;
+    info.ConnString =
+        testsupport::SqliteConnString(platform::FolderPart(path) + L"/db.sqlite");
+    ASSERT_EQ(0, db->OpenConnection(&info));
+    EXPECT_TRUE(CDB::isOK(db->Execute(L"select count(*) from epilogue_ran"))) << "the epilogue ran";
+  }
 }
 
 // Offscreen nobody can answer a dialog: the refusal and a failing prologue go to standard error,

@@ -1,0 +1,71 @@
+#include "brunox/engine/run/ScriptCall.h"
+
+#include <system_error>
+
+#include "kavra/CDB.h"
+#include "kavra/CancelRequest.h"
+
+ScriptCall::ScriptCall(CDB* db, const std::wstring& statement) : db_(db) {
+  try {
+    thread_ = std::thread([state = state_, db, statement] { Execute(state, db, statement); });
+  } catch (const std::system_error&) {
+    Execute(state_, db, statement);
+  }
+}
+
+ScriptCall::~ScriptCall() {
+  if (thread_.joinable()) thread_.join();
+}
+
+void ScriptCall::Execute(const std::shared_ptr<State>& state, CDB* db,
+                         const std::wstring& statement) {
+  const int rc = db->Execute(statement, nullptr);
+  const bool succeeded = CDB::isOK(rc);
+  std::wstring error = succeeded ? std::wstring() : db->ErrorText;
+  const bool lost = !succeeded && db->ConnectionLost();
+  const bool byCancel = !succeeded && db->FailedByCancel();
+  db->CloseCursor(nullptr);
+  std::unique_ptr<CDB> connection;
+  {
+    std::lock_guard lock(state->mutex);
+    state->succeeded = succeeded;
+    state->error = std::move(error);
+    state->lost = lost;
+    state->byCancel = byCancel;
+    state->done = true;
+    connection = std::move(state->connection);
+  }
+  state->returned.notify_all();
+  // Left behind on the run's own connection: nobody else will close it.
+  if (connection) connection->CloseConnection();
+  connection.reset();
+  state->ended = true;
+}
+
+bool ScriptCall::WaitFor(std::chrono::milliseconds slice) {
+  std::unique_lock lock(state_->mutex);
+  return state_->returned.wait_for(lock, slice, [this] { return state_->done; });
+}
+
+bool ScriptCall::Cancel() {
+  if (lastCancel_ && lastCancel_->Current() == CancelRequest::Outcome::kPending) return false;
+  lastCancel_ = db_->SendCancel();
+  if (!lastCancel_) return false;
+  const CancelRequest::Outcome outcome = lastCancel_->Current();
+  return outcome != CancelRequest::Outcome::kNothingRunning &&
+         outcome != CancelRequest::Outcome::kFailed;
+}
+
+std::shared_ptr<const std::atomic<bool>> ScriptCall::LeaveBehind(std::unique_ptr<CDB> connection) {
+  {
+    std::lock_guard lock(state_->mutex);
+    // It returned after all: the connection goes back to the caller's way of closing it.
+    if (state_->done) {
+      if (connection) connection->CloseConnection();
+      return {state_, &state_->ended};
+    }
+    state_->connection = std::move(connection);
+  }
+  if (thread_.joinable()) thread_.detach();
+  return {state_, &state_->ended};
+}
