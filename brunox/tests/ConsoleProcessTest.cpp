@@ -349,6 +349,117 @@ TEST(ConsoleProcess, OutputThatWouldReplaceTheProjectOrAFileItReadsIsRefused) {
   }
 }
 
+// What else a run uses is refused as an output too: the database of the project's connection and
+// of a task's own one, a file or a folder a parameter pattern reads (nothing of it is run by the
+// check), the settings file, the program log and a thread's result file. Nothing is changed.
+TEST(ConsoleProcess, OutputThatWouldReplaceADatabaseOrAFileTheRunUsesIsRefused) {
+  Project p;
+  p.Tasks.push_back(MakeTask(L"select '?1', '?2', '?3'", 1, 1));
+  p.Tasks.back().Name = L"patterns";
+  p.Tasks.back().ParamType = kParamsGenerated;
+  p.Tasks.push_back(MakeTask(L"select 1", 2, 1));
+  p.Tasks.back().Name = L"saver";
+  p.Tasks.back().bSaveThreadResults = 1;
+  p.Tasks.push_back(MakeTask(L"select 1", 1, 1));
+  p.Tasks.back().Name = L"own";
+  p.Tasks.back().DefConnect = 0;
+  const std::wstring path = WriteSqliteProject(L"uses.bxp", p);
+  const std::wstring folder = platform::FolderPart(path);
+  const std::wstring database = folder + L"/db.sqlite";
+  const std::wstring other = folder + L"/other.sqlite";
+  const std::wstring names = folder + L"/names.txt";
+  const std::wstring script = folder + L"/gen.sh";
+  const std::wstring ran = folder + L"/script-ran";
+  const std::wstring blobs = folder + L"/blobs";
+  const std::wstring results = folder + L"/results";
+  ASSERT_TRUE(platform::WriteFileBytes(names, "Anna\nBo\n"));
+  ASSERT_TRUE(platform::WriteFileBytes(script, "touch '" + Utf8(ran) + "'\necho x\n"));
+  ASSERT_TRUE(platform::MakeDirectories(blobs));
+  ASSERT_TRUE(platform::MakeDirectories(results));
+  ASSERT_TRUE(platform::WriteFileBytes(results + L"/Task_1_Thread_1.txt", "kept"));
+  ASSERT_TRUE(platform::MakeDirectories(folder + L"/sub"));
+  ASSERT_EQ(0, ::symlink(Utf8(folder).c_str(), Utf8(folder + L"/link").c_str()));
+  {
+    // Both databases exist before the run, as they would for a real project.
+    std::unique_ptr<CDB> db(CDB::newDB(0));
+    for (const std::wstring& file : {database, other}) {
+      CONN_INFO info;
+      info.Kind = CONN_STRING;
+      info.ConnString = testsupport::SqliteConnString(file);
+      ASSERT_TRUE(CDB::isOK(db->OpenConnection(&info))) << Utf8(db->ErrorText);
+      ASSERT_TRUE(CDB::isOK(db->Execute(L"create table t(x int)")));
+      db->CloseConnection();
+    }
+  }
+  apptest::EditProject(path, [&](Project& q) {
+    for (const std::wstring& pattern :
+         {L"$file(" + names + L")", L"$blob(" + blobs + L")", L"$script(/bin/sh," + script + L")"}) {
+      TaskParam param;
+      param.PropTempl = pattern;
+      q.Tasks[0].Params.push_back(param);
+    }
+    q.Tasks[1].ResultsDirectory = results;
+    q.Tasks[2].TaskCon.Kind = CONN_STRING;
+    q.Tasks[2].TaskCon.ConnString = testsupport::SqliteConnString(other);
+  });
+
+  struct Case {
+    std::wstring written;  // the statement log's name
+    std::wstring replaced;
+    std::string what;
+  };
+  // The settings file and the program log are those of the run that checks.
+  const auto cases = [&](const Brunox& run) {
+    const std::wstring settings = platform::FromUtf8(run.ConfigFolder() + "/settings.ini");
+    const std::wstring programLog = platform::FromUtf8(run.LogPath());
+    return std::vector<Case>{
+        Case{folder + L"/sub/../db.sqlite", database,
+             "the database '" + Utf8(database) + "' of the project's connection"},
+        Case{other, other, "the database '" + Utf8(other) + "' of task 'own' (its own connection)"},
+        Case{folder + L"/link/names.txt", names,
+             "the file '" + Utf8(names) + "' that the pattern of ?1 of task 'patterns' reads "
+             "($file)"},
+        Case{blobs + L"/new.txt", L"",
+             "a file of the folder '" + Utf8(blobs) + "' that the pattern of ?2 of task "
+             "'patterns' reads ($blob)"},
+        Case{script, script,
+             "the file '" + Utf8(script) + "' that the pattern of ?3 of task 'patterns' reads "
+             "($script)"},
+        // The program adds the project to its recent files: the settings change all the same.
+        Case{settings, L"", "the settings file '" + Utf8(settings) + "'"},
+        Case{programLog, L"", "the program log '" + Utf8(programLog) + "'"},
+        Case{results + L"/Task_1_Thread_1.txt", results + L"/Task_1_Thread_1.txt",
+             "the result file '" + Utf8(results) + "/Task_1_Thread_1.txt' of thread 2 of task "
+             "'saver'"},
+    };
+  };
+  for (std::size_t i = 0; i < 8; ++i) {
+    Brunox run({"-c", Utf8(path)});
+    run.WriteSettings(L"StopOnError=1\n");
+    const Case c = cases(run).at(i);
+    SCOPED_TRACE(c.what);
+    apptest::EditProject(path, [&](Project& q) { q.SQLFile = c.written; });
+    std::string before;
+    if (!c.replaced.empty()) {
+      ASSERT_TRUE(platform::ReadFileBytes(c.replaced, before));
+    }
+    EXPECT_EQ(1, run.Run()) << run.Both();
+    EXPECT_TRUE(Has(run.Err(), "[Warning!] The executed-statement log '" + Utf8(c.written) +
+                                   "' (SQLFile) would replace " + c.what +
+                                   ". The run did not start.\n"))
+        << run.Both();
+    EXPECT_FALSE(Has(run.Out(), "Running")) << run.Both();
+    if (!c.replaced.empty()) {
+      std::string after;
+      EXPECT_TRUE(platform::ReadFileBytes(c.replaced, after));
+      EXPECT_EQ(before, after);
+    }
+    EXPECT_FALSE(platform::FileExists(blobs + L"/new.txt"));
+    EXPECT_FALSE(platform::FileExists(ran)) << "a check starts no script";
+    EXPECT_TRUE(Has(ReadAll(run.ConfigFolder() + "/settings.ini"), "StopOnError=1\n"));
+  }
+}
+
 TEST(ConsoleProcess, StatementLogThatCouldNotBeWrittenFailsTheRun) {
   Project p;
   p.Tasks.push_back(MakeTask(L"select 1", 2, 2));
