@@ -460,6 +460,46 @@ TEST(ConsoleProcess, OutputThatWouldReplaceADatabaseOrAFileTheRunUsesIsRefused) 
   }
 }
 
+// One statement log, one run: a second run started while the first writes the log is refused
+// before it starts, naming the file, and the first run's log holds its own lines only.
+TEST(ConsoleProcess, ASecondRunOfTheSameStatementLogIsRefused) {
+  Project p;
+  p.Tasks.push_back(MakeTask(L"select 1", 2, 0));
+  const std::wstring path = WriteSqliteProject(L"twice.bxp", p);
+  const std::wstring log = LogStatementsBeside(path);
+  apptest::EditProject(path, [](Project& q) {
+    q.DoType = kRunSeconds;
+    q.Seconds = L"3";
+    q.Tasks[0].Delay = q.Tasks[0].DelayMax = 10;
+  });
+  Brunox first({"-c", Utf8(path)});
+  first.Start();
+  ASSERT_TRUE(first.WaitForText("Running...", false)) << first.Both();
+  Brunox second({"-c", Utf8(path)});
+  EXPECT_EQ(1, second.Run()) << second.Both();
+  EXPECT_TRUE(Has(second.Err(), "[Warning!] The executed-statement log '" + Utf8(log) +
+                                    "' (SQLFile) is being written by another run, and two runs "
+                                    "must not write one log. The run did not start.\n"))
+      << second.Both();
+  EXPECT_FALSE(Has(second.Out(), "Running")) << second.Both();
+  EXPECT_EQ(0, first.Wait()) << first.Both();
+
+  std::string bytes = ReadAll(Utf8(log));
+  ASSERT_GE(bytes.size(), 2u);
+  EXPECT_EQ("\xFF\xFE", bytes.substr(0, 2));
+  const std::wstring text = platform::FromUtf16Le(bytes.substr(2));
+  const std::vector<std::wstring> lines = platform::Split(text, L'\n');
+  ASSERT_GT(lines.size(), 2u);
+  EXPECT_EQ(0u, text.find(L"TaskNo\t")) << "one header, at the start";
+  EXPECT_EQ(0u, text.rfind(L"TaskNo\t"));
+  const std::wregex data(
+      L"1\ttask\t[12]\tselect 1\t1\t[0-9]+\\.[0-9]{3}\t[0-9]+\\.[0-9]{3}\t"
+      L"[0-2][0-9]:[0-5][0-9]:[0-6][0-9]\\.[0-9]{3}\r");
+  for (std::size_t i = 1; i + 1 < lines.size(); ++i)
+    ASSERT_TRUE(std::regex_match(lines[i], data)) << "line " << i << ": " << Utf8(lines[i]);
+  EXPECT_EQ(L"", lines.back());
+}
+
 TEST(ConsoleProcess, StatementLogThatCouldNotBeWrittenFailsTheRun) {
   Project p;
   p.Tasks.push_back(MakeTask(L"select 1", 2, 2));

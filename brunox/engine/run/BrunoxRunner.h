@@ -266,6 +266,11 @@ class BrunoxRunner {
   // Called by a worker as the last thing it does with its record.
   void WorkerEnded(ThreadInfo* record);
   void WriteStatementLogHeader();
+  // Under kLockStatementLog: the name of the run's statement log, its macros expanded.
+  std::wstring StatementLogName() const;
+  // Claims the project's statement log for the coming run (StatementLog::Claim); "" when the run
+  // may start, else why it may not.
+  std::wstring ClaimStatementLog(const Project& project);
   // Starts the worker of `record` on `stack` (null: a stack the thread library makes); the
   // pthread_create result.
   int CreateThread(ThreadInfo& record, void* stack);

@@ -148,6 +148,35 @@ TEST_F(Output, StatementLogPathCanBeReadWhileTheRunOpensTheLog) {
   (void)seen;
 }
 
+// One statement log, one run: a log that another run holds is refused before this run starts,
+// naming the file; a run started all the same writes nothing into it, and the other run's lines
+// stay whole. Once the other run has ended the log is free again.
+TEST_F(Output, AStatementLogAnotherRunWritesIsRefusedBeforeTheRun) {
+  project_.SQLFile = folder_ + L"/log.txt";
+  AddTask(L"one", L"select 1", 1, 2);
+  StatementLog other;
+  ASSERT_TRUE(other.Open(project_.SQLFile));
+  ASSERT_TRUE(other.Write(L"the other run's line\r\n"));
+  ASSERT_TRUE(other.Flush());
+
+  EXPECT_EQ(0, runner_->CheckProject(&project_));
+  ASSERT_EQ(1u, ui_.messages.size());
+  EXPECT_EQ(L"The executed-statement log '" + project_.SQLFile +
+                L"' (SQLFile) is being written by another run, and two runs must not write one "
+                L"log. The run did not start.",
+            ui_.messages[0].text);
+  RunProject();
+  EXPECT_FALSE(runner_->StatementLogComplete());
+  EXPECT_EQ(L"another run writes it", runner_->StatementLogFailure());
+  EXPECT_TRUE(other.Close());
+  EXPECT_EQ(L"the other run's line\r\n", Utf16File(project_.SQLFile));
+
+  EXPECT_EQ(1, runner_->CheckProject(&project_));
+  RunProject();
+  EXPECT_TRUE(runner_->StatementLogComplete());
+  EXPECT_EQ(3u, CrLfLines(Utf16File(project_.SQLFile)).size());
+}
+
 TEST_F(Output, StatementLogThatCannotBeMadeSaysWhy) {
   project_.SQLFile = folder_ + L"/no-such-folder/log.txt";
   AddTask(L"one", L"select 1", 1, 2);
