@@ -500,6 +500,43 @@ TEST(ConsoleProcess, ASecondRunOfTheSameStatementLogIsRefused) {
   EXPECT_EQ(L"", lines.back());
 }
 
+// Result files are written whole or told: a missing folder and a full disk (a file-size limit)
+// are named with the reason, the file ends with its last whole row, and the run failed.
+TEST(ConsoleProcess, ResultFilesThatCannotBeWrittenFailTheRun) {
+  Project p;
+  p.Tasks.push_back(MakeTask(L"select 'a value that fills the result file', 42", 1, 4000));
+  p.Tasks.back().Name = L"saver";
+  p.Tasks.back().bSaveThreadResults = 1;
+  const std::wstring path = WriteSqliteProject(L"results.bxp", p);
+  const std::wstring results = platform::FolderPart(path) + L"/results";
+  apptest::EditProject(path, [&](Project& q) { q.Tasks[0].ResultsDirectory = results; });
+
+  Brunox missing({"-c", Utf8(path)});
+  EXPECT_EQ(2, missing.Run()) << missing.Both();
+  EXPECT_TRUE(Has(missing.Err(), "Task 'saver': the folder '" + Utf8(results) +
+                                     "' of its result files (ResultsDirectory) does not exist; "
+                                     "no result file was written.\n"))
+      << missing.Both();
+
+  ASSERT_TRUE(platform::MakeDirectories(results));
+  constexpr rlim_t kLimit = 64 * 1024;  // a third of the rows
+  Brunox full({"-c", Utf8(path)});
+  full.LimitFileSize(kLimit);
+  EXPECT_EQ(2, full.Run()) << full.Both();
+  EXPECT_TRUE(Has(full.Out(), " s: 1 threads, 4000 executions")) << full.Both();
+  const std::wstring file = results + L"/Task_0_Thread_0.txt";
+  EXPECT_TRUE(Has(full.Err(), "Task 'saver': the result file '" + Utf8(file) +
+                                  "' could not be written whole (write failed: File too large); "
+                                  "it ends with its last whole row.\n"))
+      << full.Both();
+  const std::string bytes = ReadAll(Utf8(file));
+  const std::string row = Utf8(L"a value that fills the result file\t42\r\n");
+  const std::size_t rowBytes = 2 * row.size();
+  EXPECT_LE(bytes.size(), kLimit);
+  EXPECT_GT(bytes.size() + rowBytes, kLimit - 1) << "every whole row that fitted is kept";
+  EXPECT_EQ(0u, bytes.size() % rowBytes) << "whole rows only";
+}
+
 TEST(ConsoleProcess, StatementLogThatCouldNotBeWrittenFailsTheRun) {
   Project p;
   p.Tasks.push_back(MakeTask(L"select 1", 2, 2));

@@ -9,11 +9,13 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "brunox/engine/run/ResultFile.h"
 #include "brunox/engine/run/StatementLog.h"
 #include "mervis/Log.h"
 #include "mervis/Macros.h"
 #include "platform/Text.h"
 #include "platform/TextFile.h"
+#include "testsupport/TestEnv.h"
 
 namespace runnertest {
 namespace {
@@ -80,11 +82,68 @@ TEST_F(Output, ColumnValuesAreCutAtTheBlobLimit) {
   EXPECT_EQ(platform::ToUtf16Le(L"1\tAn\r\n2\t\r\n3\t\u65e5\u672c\r\n"), Result(0, 0));
 }
 
+// The rows cannot be saved where the task says: the run goes on, and its errors name the folder
+// once for all the task's threads.
 TEST_F(Output, NoResultFileWithoutItsFolder) {
-  AddSaving(1, 0, 1).ResultsDirectory = folder_ + L"/missing";
+  AddSaving(2, 0, 1).ResultsDirectory = folder_ + L"/missing";
   RunProject();
   EXPECT_FALSE(platform::FileExists(folder_ + L"/missing/Task_0_Thread_0.txt"));
-  EXPECT_EQ(1, runner_->TotalExecs);
+  EXPECT_EQ(2, runner_->TotalExecs);
+  EXPECT_EQ((std::vector<std::wstring>{L"Task 'save': the folder '" + folder_ +
+                                       L"/missing' of its result files (ResultsDirectory) does "
+                                       L"not exist; no result file was written."}),
+            runner_->RunErrors());
+}
+
+// A result file on a device that takes no byte: the loss is a run error naming the file and why.
+TEST_F(Output, AResultFileThatCannotBeWrittenIsARunError) {
+  AddSaving(1, 0, 1);
+  const std::wstring file = results_ + L"/Task_0_Thread_0.txt";
+  ASSERT_EQ(0, symlink("/dev/full", platform::ToUtf8(file).c_str()));
+  RunProject();
+  EXPECT_EQ(1, runner_->TotalExecs) << "the run goes on";
+  ASSERT_EQ(1u, runner_->RunErrors().size());
+  const std::wstring error = runner_->RunErrors()[0];
+  EXPECT_TRUE(platform::StartsWith(error, L"Task 'save': the result file '" + file +
+                                              L"' could not be written whole (write failed: No "
+                                              L"space left on device"))
+      << platform::ToUtf8(error);
+}
+
+// A disk that fills up in the middle of a row: the file ends with its last whole row, not in the
+// middle of a value, though a value holds a CR LF of its own. The process's file size limit
+// stands for the full disk.
+TEST(ResultFileWrite, ADiskThatFillsUpLeavesTheLastWholeRow) {
+  const std::wstring path = testsupport::NewScratchPath(L"Task_0_Thread_0.txt");
+  const std::wstring value = L"line one\r\nline two";
+  const std::size_t rowBytes = 2 * (value.size() + 1 + 1 + 2);  // value, tab, "7", CR LF
+  constexpr rlim_t kLimit = 100001;  // past the first block, in the middle of a row
+  rlimit saved{};
+  ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &saved));
+  if (saved.rlim_max != RLIM_INFINITY && saved.rlim_max < kLimit) GTEST_SKIP() << "hard limit";
+  ResultFile file;
+  ASSERT_TRUE(file.Create(path));
+  void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = kLimit;
+  ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &small));
+  bool ok = true;
+  for (int i = 0; i < 10000; ++i) {
+    file.Append(value);
+    file.Append(L"\t");
+    file.Append(L"7");
+    ok = file.EndRow() && ok;
+  }
+  ok = file.Close() && ok;
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, oldHandler);
+
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(L"write failed: File too large", file.FailureText());
+  const std::string bytes = FileBytes(path);
+  EXPECT_EQ(0u, bytes.size() % rowBytes) << "whole rows only";
+  EXPECT_LE(bytes.size(), kLimit);
+  EXPECT_GT(bytes.size() + rowBytes, kLimit - 1) << "every whole row that fitted is kept";
 }
 
 TEST_F(Output, StatementLogBytes) {
