@@ -24,6 +24,15 @@ std::wstring RunRefusal(const Project& project, int runMode) {
       text += (text.empty() ? L"" : L"\n") + problem;
     return text;
   }
+  // A separator of several characters would split the value lines at its first one only.
+  for (const Task& task : project.Tasks) {
+    if (!task.isActive || !task.ReadsValueFile()) continue;
+    if (task.Separator.size() > 1 && task.Separator != L"<tab>")
+      return platform::Format(
+          L"The separator \"%ls\" (Separator) of task '%ls' has more than one character; its "
+          L"value file needs one character, or <tab>. The run did not start.",
+          task.Separator.c_str(), task.Name.c_str());
+  }
   return RunOutputReplacingInput(project);
 }
 

@@ -166,10 +166,11 @@ void AppendStatementLogFields(std::string& bytes, int taskIndex, const std::wstr
 
 void AppendStatementLogEnd(std::string& bytes, const Project& project) {
   if (project.pcIsSQL) {
+    // A field for every column of the header: empty before the counter's first sample.
     for (const PerfCounterSlot& slot : project.Counters) {
-      if (!slot.Enabled || slot.Samples.empty()) continue;
+      if (!slot.Enabled) continue;
       AppendUnit(bytes, '\t');
-      AppendInt(bytes, static_cast<int>(slot.Samples.back()));
+      if (!slot.Samples.empty()) AppendInt(bytes, static_cast<int>(slot.Samples.back()));
     }
   }
   AppendUnit(bytes, '\r');

@@ -6,7 +6,7 @@
 //   task number from 1, task name (its tabs and line breaks written as blanks), thread number
 //   from 1, the statement on one line, rows fetched, execution and fetch seconds ("%.3f"), local
 //   time "hh:mm:ss.mmm", and with the project's pcIsSQL the latest sample of each enabled counter
-//   that has one.
+//   (empty before its first sample).
 //
 // Every worker writes a line per statement, so a line is built in two halves: its fields, by the
 // worker in a buffer of its own without any lock (AppendStatementLogFields), and its end, the
@@ -37,8 +37,8 @@ std::wstring StatementLogHeader(const Project& project);
 void AppendStatementLogFields(std::string& bytes, int taskIndex, const std::wstring& taskName,
                               int threadNo, std::wstring_view sql, int rows, double execTime,
                               double fetchTime, const LogClock& clock);
-// Adds the end of a line to `bytes`: with the project's pcIsSQL the latest sample of each enabled
-// counter slot that has one, then CR LF.
+// Adds the end of a line to `bytes`: with the project's pcIsSQL a field for each enabled counter
+// slot, its latest sample or empty before the first, then CR LF.
 void AppendStatementLogEnd(std::string& bytes, const Project& project);
 
 class StatementLog {

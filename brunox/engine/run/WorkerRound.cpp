@@ -109,6 +109,8 @@ bool Worker::FetchRows(int* rows) {
   if (!CDB::isOK(db_->ColumnCount(&columns, nullptr)) || columns <= 0) return true;
   int frc;
   std::wstring value;  // one buffer for every value of the result
+  // A row limit of 0 with AllRows off fetches no row at all.
+  if (!task_.AllRows && task_.Rows <= 0) return true;
   while ((frc = db_->Fetch(nullptr)) == CDB::kOk) {
     // A stop leaves the row unread, and so uncounted: the log counts what the result file holds.
     if (runner_.Stop) return true;

@@ -82,6 +82,15 @@ TEST_F(Output, ColumnValuesAreCutAtTheBlobLimit) {
   EXPECT_EQ(platform::ToUtf16Le(L"1\tAn\r\n2\t\r\n3\t\u65e5\u672c\r\n"), Result(0, 0));
 }
 
+// A row limit of 0 with AllRows off: no row is fetched, saved or counted.
+TEST_F(Output, ARowLimitOfZeroFetchesNoRow) {
+  project_.SQLFile = folder_ + L"/log.txt";
+  AddSaving(1, 0, 0);
+  RunProject();
+  EXPECT_EQ("", Result(0, 0));
+  EXPECT_EQ((std::vector<std::wstring>{L"0"}), LoggedRows());
+}
+
 // The rows cannot be saved where the task says: the run goes on, and its errors name the folder
 // once for all the task's threads.
 TEST_F(Output, NoResultFileWithoutItsFolder) {
@@ -474,8 +483,13 @@ TEST(StatementLogFormat, CountersAfterTheTimestamp) {
   EXPECT_EQ(L"TaskNo\tTaskName\tThread\tSQL\tRowsFetched\tExecTime\tFetchTime\tTimestamp\r\n",
             StatementLogHeader(project));
   project.pcIsSQL = 1;
-  EXPECT_EQ(L"2\tTask\t5\tselect 1\t10\t0.125\t1.000\t09:05:03.007\t42\t-1\r\n",
+  // A field under every counter title of the header, empty before the counter's first sample.
+  EXPECT_EQ(L"2\tTask\t5\tselect 1\t10\t0.125\t1.000\t09:05:03.007\t42\t\t-1\r\n",
             LogLine(project, 1, L"Task", 4, L"select 1", 10, 0.1254, 0.9999, clock));
+  for (PerfCounterSlot& slot : project.Counters) slot.Samples.clear();
+  EXPECT_EQ(L"2\tTask\t5\tselect 1\t10\t0.125\t1.000\t09:05:03.007\t\t\t\r\n",
+            LogLine(project, 1, L"Task", 4, L"select 1", 10, 0.1254, 0.9999, clock))
+      << "lines written before the first sample have the header's 11 fields";
   EXPECT_EQ(
       L"TaskNo\tTaskName\tThread\tSQL\tRowsFetched\tExecTime\tFetchTime\tTimestamp\tCPU\tMemory\t"
       L"Threads\r\n",
