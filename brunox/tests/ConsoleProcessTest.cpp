@@ -514,8 +514,8 @@ TEST(ConsoleProcess, ResultFilesThatCannotBeWrittenFailTheRun) {
   Brunox missing({"-c", Utf8(path)});
   EXPECT_EQ(2, missing.Run()) << missing.Both();
   EXPECT_TRUE(Has(missing.Err(), "Task 'saver': the folder '" + Utf8(results) +
-                                     "' of its result files (ResultsDirectory) does not exist; "
-                                     "no result file was written.\n"))
+                                     "' of its result files (ResultsDirectory) cannot be used (No "
+                                     "such file or directory); no result file was written.\n"))
       << missing.Both();
 
   ASSERT_TRUE(platform::MakeDirectories(results));

@@ -192,6 +192,14 @@ class BrunoxRunner {
   // without its number, ...), in the order it happened; each is in the program log too.
   // Read them once the run has ended.
   const std::vector<std::wstring>& RunErrors() const { return runErrors_; }
+  // The result files of the last run that could not be made or written whole: the file (the
+  // folder, when it is missing) and the run error that names it with why. Read them once the run
+  // has ended.
+  struct UnwrittenFile {
+    std::wstring file;
+    std::wstring text;
+  };
+  std::vector<UnwrittenFile> UnwrittenResultFiles() const;
   // False when the executed-statement log of the last run could not be written whole.
   bool StatementLogComplete() const { return statementLogComplete_; }
   // The executed-statement log of the last run, "" when it wrote none. Any thread: the window
@@ -283,6 +291,9 @@ class BrunoxRunner {
   void CleanUpRun();
   // Logs `text` as an error of the run and keeps it for RunErrors().
   void ReportRunError(const std::wstring& text);
+  // A result file that could not be made or written whole: a run error, and one of
+  // UnwrittenResultFiles.
+  void ReportUnwrittenResultFile(const std::wstring& file, const std::wstring& text);
   // The first pattern error of the record's task becomes a run error; later ones are counted
   // only (FailedValues).
   void ReportPatternError(const ThreadInfo& record, size_t param, const std::wstring& error);
@@ -291,8 +302,9 @@ class BrunoxRunner {
   void ReportValueFileError(const Task& task, const std::wstring& error);
 
   std::unique_ptr<ThreadInfo[]> threadInfos_;
-  std::mutex runErrorsMutex_;
+  mutable std::mutex runErrorsMutex_;
   std::vector<std::wstring> runErrors_;
+  std::vector<UnwrittenFile> unwrittenResultFiles_;  // under runErrorsMutex_
   std::set<int> patternErrorTasks_;  // tasks whose pattern error is a run error already
   bool statementLogComplete_ = true;  // written under kLockStatementLog during a run
   RunStopRules stopRules_;            // loaded before a run prepares anything

@@ -1,6 +1,7 @@
 #include "brunox/engine/run/ResultFile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,6 +24,14 @@ std::wstring Reason(const char* what, int error) {
 }  // namespace
 
 ResultFile::~ResultFile() { Close(); }
+
+std::wstring ResultFile::WhyNoFolder(const std::wstring& folder) {
+  struct stat found {};
+  if (folder.empty()) return L"no folder is named";
+  if (::stat(platform::NativePath(folder).c_str(), &found) != 0)
+    return platform::FromUnknown8Bit(std::strerror(errno));
+  return S_ISDIR(found.st_mode) ? std::wstring() : L"it is no folder";
+}
 
 bool ResultFile::Create(const std::wstring& path) {
   Close();

@@ -16,6 +16,9 @@ class ResultFile {
   ResultFile(const ResultFile&) = delete;
   ResultFile& operator=(const ResultFile&) = delete;
 
+  // Why `folder` cannot hold result files ("" when it can): the system's reason it cannot be
+  // reached, or that it is no folder.
+  static std::wstring WhyNoFolder(const std::wstring& folder);
   // Creates the file anew (an existing one is replaced; close-on-exec). False, with the reason in
   // FailureText, when it cannot be.
   bool Create(const std::wstring& path);

@@ -77,6 +77,7 @@ int BrunoxRunner::Run(Project* project) {
   {
     std::lock_guard lock(runErrorsMutex_);
     runErrors_.clear();
+    unwrittenResultFiles_.clear();
     patternErrorTasks_.clear();
   }
   statementLogComplete_ = true;
@@ -442,6 +443,22 @@ std::vector<int> BrunoxRunner::TaskRecords(int taskIndex, int threads) const {
       records[static_cast<size_t>(record.ThreadNo)] = i;
   }
   return records;
+}
+
+void BrunoxRunner::ReportUnwrittenResultFile(const std::wstring& file, const std::wstring& text) {
+  {
+    std::lock_guard lock(runErrorsMutex_);
+    // The threads of a task whose folder is missing all tell the same.
+    for (const UnwrittenFile& told : unwrittenResultFiles_)
+      if (told.text == text) return;
+    unwrittenResultFiles_.push_back({file, text});
+  }
+  ReportRunError(text);
+}
+
+std::vector<BrunoxRunner::UnwrittenFile> BrunoxRunner::UnwrittenResultFiles() const {
+  std::lock_guard lock(runErrorsMutex_);
+  return unwrittenResultFiles_;
 }
 
 void BrunoxRunner::ReportRunError(const std::wstring& text) {

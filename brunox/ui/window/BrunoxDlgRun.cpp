@@ -59,6 +59,8 @@ void CBrunoxDlg::OnRun(int runMode) {
     unwritten = WriteRunReports(*g_runner, g_project, *reports_);
     const bool reportsWritten = unwritten.empty();
     if (!g_runner->StatementLogComplete()) unwritten.push_back(StatementLogFailure());
+    for (const BrunoxRunner::UnwrittenFile& file : g_runner->UnwrittenResultFiles())
+      unwritten.push_back({file.file, file.text});
     // The temporary names served this run only: a later run makes its own, and a Save never
     // writes them into the project.
     if (temporary.report) g_project.ReportFile.clear();

@@ -98,10 +98,13 @@ TEST_F(Output, NoResultFileWithoutItsFolder) {
   RunProject();
   EXPECT_FALSE(platform::FileExists(folder_ + L"/missing/Task_0_Thread_0.txt"));
   EXPECT_EQ(2, runner_->TotalExecs);
-  EXPECT_EQ((std::vector<std::wstring>{L"Task 'save': the folder '" + folder_ +
-                                       L"/missing' of its result files (ResultsDirectory) does "
-                                       L"not exist; no result file was written."}),
-            runner_->RunErrors());
+  const std::wstring error = L"Task 'save': the folder '" + folder_ +
+                            L"/missing' of its result files (ResultsDirectory) cannot be used (No "
+                            L"such file or directory); no result file was written.";
+  EXPECT_EQ((std::vector<std::wstring>{error}), runner_->RunErrors());
+  ASSERT_EQ(1u, runner_->UnwrittenResultFiles().size());
+  EXPECT_EQ(folder_ + L"/missing", runner_->UnwrittenResultFiles()[0].file);
+  EXPECT_EQ(error, runner_->UnwrittenResultFiles()[0].text);
 }
 
 // A result file on a device that takes no byte: the loss is a run error naming the file and why.
