@@ -1,4 +1,6 @@
 // The files a pattern's generators read, told from its text.
+#include <cwctype>
+
 #include "mervis/Macros.h"
 #include "platform/Text.h"
 #include "synthor/engine/DSynthor.h"
@@ -31,17 +33,25 @@ std::vector<DSynthor::FileRead> DSynthor::FilesRead(const std::wstring& text,
       continue;
     }
     if (text[pos] != L'$') continue;
-    const FunctionCallText call = ParseFunctionCall(text, pos);
-    if (call.error != 0 || call.name == L"$") continue;
-    const FunctionEntry* entry = FunctionTable::Instance().Find(call.name);
-    if (!entry) continue;
+    // The name first, as far as it can be one: only a call of a function that reads files is
+    // split, so that a long text of '$' signs costs no more than one pass.
+    std::wstring name;
+    std::size_t open = pos + 1;
+    for (; open < text.size() && (std::iswalnum(text[open]) || text[open] == L' ' ||
+                                  text[open] == L'\t' || text[open] == L'_');
+         ++open)
+      if (text[open] != L' ' && text[open] != L'\t') name += text[open];
+    if (open >= text.size() || text[open] != L'(' || name.empty()) continue;
+    const FunctionEntry* entry = FunctionTable::Instance().Find(name);
+    if (!entry || entry->reads.kind == FileInput::kNone) continue;
     const FileInput& reads = entry->reads;
-    const std::wstring function = L"$" + call.name;
+    const std::wstring function = L"$" + name;
     if (reads.kind == FileInput::kValueLibrary) {
       files.push_back({libraryPath, false, function});
       continue;
     }
-    if (reads.kind == FileInput::kNone) continue;
+    const FunctionCallText call = ParseFunctionCall(text, pos);
+    if (call.error != 0) continue;
     const auto argument = static_cast<std::size_t>(reads.argument);
     if (argument >= call.args.size() || call.args[argument].empty()) continue;
     const std::wstring path = PathMacros(call.args[argument]);
