@@ -62,6 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (value.value.size() > kMaxValue) std::abort();
   }
   engine.nValues(pattern);
+  // What the pattern reads, told from its text alone.
+  for (const DSynthor::FileRead& file : DSynthor::FilesRead(pattern, L"/library.sqlite"))
+    if (file.path.empty() || file.function.size() < 2) std::abort();
   engine.Terminate();
   return 0;
 }

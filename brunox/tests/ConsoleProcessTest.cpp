@@ -393,6 +393,194 @@ TEST(ConsoleProcess, OutputThatWouldReplaceTheProjectOrAFileItReadsIsRefused) {
   }
 }
 
+// What else a run uses is refused as an output too: the database of the project's connection and
+// of a task's own one, a file or a folder a parameter pattern reads (nothing of it is run by the
+// check), the settings file, the program log and a thread's result file. Nothing is changed.
+TEST(ConsoleProcess, OutputThatWouldReplaceADatabaseOrAFileTheRunUsesIsRefused) {
+  Project p;
+  p.Tasks.push_back(MakeTask(L"select '?1', '?2', '?3'", 1, 1));
+  p.Tasks.back().Name = L"patterns";
+  p.Tasks.back().ParamType = kParamsGenerated;
+  p.Tasks.push_back(MakeTask(L"select 1", 2, 1));
+  p.Tasks.back().Name = L"saver";
+  p.Tasks.back().bSaveThreadResults = 1;
+  p.Tasks.push_back(MakeTask(L"select 1", 1, 1));
+  p.Tasks.back().Name = L"own";
+  p.Tasks.back().DefConnect = 0;
+  const std::wstring path = WriteSqliteProject(L"uses.bxp", p);
+  const std::wstring folder = platform::FolderPart(path);
+  const std::wstring database = folder + L"/db.sqlite";
+  const std::wstring other = folder + L"/other.sqlite";
+  const std::wstring names = folder + L"/names.txt";
+  const std::wstring script = folder + L"/gen.sh";
+  const std::wstring ran = folder + L"/script-ran";
+  const std::wstring blobs = folder + L"/blobs";
+  const std::wstring results = folder + L"/results";
+  ASSERT_TRUE(platform::WriteFileBytes(names, "Anna\nBo\n"));
+  ASSERT_TRUE(platform::WriteFileBytes(script, "touch '" + Utf8(ran) + "'\necho x\n"));
+  ASSERT_TRUE(platform::MakeDirectories(blobs));
+  ASSERT_TRUE(platform::MakeDirectories(results));
+  ASSERT_TRUE(platform::WriteFileBytes(results + L"/Task_1_Thread_1.txt", "kept"));
+  ASSERT_TRUE(platform::MakeDirectories(folder + L"/sub"));
+  ASSERT_EQ(0, ::symlink(Utf8(folder).c_str(), Utf8(folder + L"/link").c_str()));
+  {
+    // Both databases exist before the run, as they would for a real project.
+    std::unique_ptr<CDB> db(CDB::newDB(0));
+    for (const std::wstring& file : {database, other}) {
+      CONN_INFO info;
+      info.Kind = CONN_STRING;
+      info.ConnString = testsupport::SqliteConnString(file);
+      ASSERT_TRUE(CDB::isOK(db->OpenConnection(&info))) << Utf8(db->ErrorText);
+      ASSERT_TRUE(CDB::isOK(db->Execute(L"create table t(x int)")));
+      db->CloseConnection();
+    }
+  }
+  apptest::EditProject(path, [&](Project& q) {
+    for (const std::wstring& pattern :
+         {L"$file(" + names + L")", L"$blob(" + blobs + L")", L"$script(/bin/sh," + script + L")"}) {
+      TaskParam param;
+      param.PropTempl = pattern;
+      q.Tasks[0].Params.push_back(param);
+    }
+    q.Tasks[1].ResultsDirectory = results;
+    q.Tasks[2].TaskCon.Kind = CONN_STRING;
+    q.Tasks[2].TaskCon.ConnString = testsupport::SqliteConnString(other);
+  });
+
+  struct Case {
+    std::wstring written;  // the statement log's name
+    std::wstring replaced;
+    std::string what;
+  };
+  // The settings file and the program log are those of the run that checks.
+  const auto cases = [&](const Brunox& run) {
+    const std::wstring settings = platform::FromUtf8(run.ConfigFolder() + "/settings.ini");
+    const std::wstring programLog = platform::FromUtf8(run.LogPath());
+    return std::vector<Case>{
+        Case{folder + L"/sub/../db.sqlite", database,
+             "the database '" + Utf8(database) + "' of the project's connection"},
+        Case{other, other, "the database '" + Utf8(other) + "' of task 'own' (its own connection)"},
+        Case{folder + L"/link/names.txt", names,
+             "the file '" + Utf8(names) + "' that the pattern of ?1 of task 'patterns' reads "
+             "($file)"},
+        Case{blobs + L"/new.txt", L"",
+             "a file of the folder '" + Utf8(blobs) + "' that the pattern of ?2 of task "
+             "'patterns' reads ($blob)"},
+        Case{script, script,
+             "the file '" + Utf8(script) + "' that the pattern of ?3 of task 'patterns' reads "
+             "($script)"},
+        // The program adds the project to its recent files: the settings change all the same.
+        Case{settings, L"", "the settings file '" + Utf8(settings) + "'"},
+        Case{programLog, L"", "the program log '" + Utf8(programLog) + "'"},
+        Case{results + L"/Task_1_Thread_1.txt", results + L"/Task_1_Thread_1.txt",
+             "the result file '" + Utf8(results) + "/Task_1_Thread_1.txt' of thread 2 of task "
+             "'saver'"},
+    };
+  };
+  for (std::size_t i = 0; i < 8; ++i) {
+    Brunox run({"-c", Utf8(path)});
+    run.WriteSettings(L"StopOnError=1\n");
+    const Case c = cases(run).at(i);
+    SCOPED_TRACE(c.what);
+    apptest::EditProject(path, [&](Project& q) { q.SQLFile = c.written; });
+    std::string before;
+    if (!c.replaced.empty()) {
+      ASSERT_TRUE(platform::ReadFileBytes(c.replaced, before));
+    }
+    EXPECT_EQ(1, run.Run()) << run.Both();
+    EXPECT_TRUE(Has(run.Err(), "[Warning!] The executed-statement log '" + Utf8(c.written) +
+                                   "' (SQLFile) would replace " + c.what +
+                                   ". The run did not start.\n"))
+        << run.Both();
+    EXPECT_FALSE(Has(run.Out(), "Running")) << run.Both();
+    if (!c.replaced.empty()) {
+      std::string after;
+      EXPECT_TRUE(platform::ReadFileBytes(c.replaced, after));
+      EXPECT_EQ(before, after);
+    }
+    EXPECT_FALSE(platform::FileExists(blobs + L"/new.txt"));
+    EXPECT_FALSE(platform::FileExists(ran)) << "a check starts no script";
+    EXPECT_TRUE(Has(ReadAll(run.ConfigFolder() + "/settings.ini"), "StopOnError=1\n"));
+  }
+}
+
+// One statement log, one run: a second run started while the first writes the log is refused
+// before it starts, naming the file, and the first run's log holds its own lines only.
+TEST(ConsoleProcess, ASecondRunOfTheSameStatementLogIsRefused) {
+  Project p;
+  p.Tasks.push_back(MakeTask(L"select 1", 2, 0));
+  const std::wstring path = WriteSqliteProject(L"twice.bxp", p);
+  const std::wstring log = LogStatementsBeside(path);
+  apptest::EditProject(path, [](Project& q) {
+    q.DoType = kRunSeconds;
+    q.Seconds = L"3";
+    q.Tasks[0].Delay = q.Tasks[0].DelayMax = 10;
+  });
+  Brunox first({"-c", Utf8(path)});
+  first.Start();
+  ASSERT_TRUE(first.WaitForText("Running...", false)) << first.Both();
+  Brunox second({"-c", Utf8(path)});
+  EXPECT_EQ(1, second.Run()) << second.Both();
+  EXPECT_TRUE(Has(second.Err(), "[Warning!] The executed-statement log '" + Utf8(log) +
+                                    "' (SQLFile) is being written by another run, and two runs "
+                                    "must not write one log. The run did not start.\n"))
+      << second.Both();
+  EXPECT_FALSE(Has(second.Out(), "Running")) << second.Both();
+  EXPECT_EQ(0, first.Wait()) << first.Both();
+
+  std::string bytes = ReadAll(Utf8(log));
+  ASSERT_GE(bytes.size(), 2u);
+  EXPECT_EQ("\xFF\xFE", bytes.substr(0, 2));
+  const std::wstring text = platform::FromUtf16Le(bytes.substr(2));
+  const std::vector<std::wstring> lines = platform::Split(text, L'\n');
+  ASSERT_GT(lines.size(), 2u);
+  EXPECT_EQ(0u, text.find(L"TaskNo\t")) << "one header, at the start";
+  EXPECT_EQ(0u, text.rfind(L"TaskNo\t"));
+  const std::wregex data(
+      L"1\ttask\t[12]\tselect 1\t1\t[0-9]+\\.[0-9]{3}\t[0-9]+\\.[0-9]{3}\t"
+      L"[0-2][0-9]:[0-5][0-9]:[0-6][0-9]\\.[0-9]{3}\r");
+  for (std::size_t i = 1; i + 1 < lines.size(); ++i)
+    ASSERT_TRUE(std::regex_match(lines[i], data)) << "line " << i << ": " << Utf8(lines[i]);
+  EXPECT_EQ(L"", lines.back());
+}
+
+// Result files are written whole or told: a missing folder and a full disk (a file-size limit)
+// are named with the reason, the file ends with its last whole row, and the run failed.
+TEST(ConsoleProcess, ResultFilesThatCannotBeWrittenFailTheRun) {
+  Project p;
+  p.Tasks.push_back(MakeTask(L"select 'a value that fills the result file', 42", 1, 4000));
+  p.Tasks.back().Name = L"saver";
+  p.Tasks.back().bSaveThreadResults = 1;
+  const std::wstring path = WriteSqliteProject(L"results.bxp", p);
+  const std::wstring results = platform::FolderPart(path) + L"/results";
+  apptest::EditProject(path, [&](Project& q) { q.Tasks[0].ResultsDirectory = results; });
+
+  Brunox missing({"-c", Utf8(path)});
+  EXPECT_EQ(2, missing.Run()) << missing.Both();
+  EXPECT_TRUE(Has(missing.Err(), "Task 'saver': the folder '" + Utf8(results) +
+                                     "' of its result files (ResultsDirectory) cannot be used (No "
+                                     "such file or directory); no result file was written.\n"))
+      << missing.Both();
+
+  ASSERT_TRUE(platform::MakeDirectories(results));
+  constexpr rlim_t kLimit = 64 * 1024;  // a third of the rows
+  Brunox full({"-c", Utf8(path)});
+  full.LimitFileSize(kLimit);
+  EXPECT_EQ(2, full.Run()) << full.Both();
+  EXPECT_TRUE(Has(full.Out(), " s: 1 threads, 4000 executions")) << full.Both();
+  const std::wstring file = results + L"/Task_0_Thread_0.txt";
+  EXPECT_TRUE(Has(full.Err(), "Task 'saver': the result file '" + Utf8(file) +
+                                  "' could not be written whole (write failed: File too large); "
+                                  "it ends with its last whole row.\n"))
+      << full.Both();
+  const std::string bytes = ReadAll(Utf8(file));
+  const std::string row = Utf8(L"a value that fills the result file\t42\r\n");
+  const std::size_t rowBytes = 2 * row.size();
+  EXPECT_LE(bytes.size(), kLimit);
+  EXPECT_GT(bytes.size() + rowBytes, kLimit - 1) << "every whole row that fitted is kept";
+  EXPECT_EQ(0u, bytes.size() % rowBytes) << "whole rows only";
+}
+
 TEST(ConsoleProcess, StatementLogThatCouldNotBeWrittenFailsTheRun) {
   Project p;
   p.Tasks.push_back(MakeTask(L"select 1", 2, 2));

@@ -245,6 +245,8 @@ bool _Settings::Import(const std::wstring& iniFile, std::wstring* error) {
   return true;
 }
 
+std::wstring _Settings::FilePath() { return SettingsFilePath(); }
+
 const std::wstring& _Settings::StoreName() const { return d->storeName; }
 
 std::vector<std::wstring> _Settings::Keys() const {

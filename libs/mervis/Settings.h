@@ -40,6 +40,9 @@ class _Settings {
   bool Export(const std::wstring& iniFile, std::wstring* error = nullptr) const;
   bool Import(const std::wstring& iniFile, std::wstring* error = nullptr);
 
+  // The file every store of the process is kept in.
+  static std::wstring FilePath();
+
   const std::wstring& StoreName() const;
   std::vector<std::wstring> Keys() const;  // in registration order
   std::wstring Default(const std::wstring& key) const;

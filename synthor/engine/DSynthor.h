@@ -122,6 +122,17 @@ class SYNTHOR_API DSynthor {
 
   static int GetCheckSyntaxMode();
   static void SetCheckSyntaxMode(int mode);
+  // What the generators called in `text` (nested calls too) would read from this machine, found
+  // from the text alone: nothing is compiled, loaded or started. A file as its generator opens it
+  // (path macros expanded); a folder whose every file a generator reads; `libraryPath` for the
+  // value-library functions. Web sources are left out.
+  struct FileRead {
+    std::wstring path;
+    bool folder = false;
+    std::wstring function;  // as the pattern calls it, e.g. "$file"
+  };
+  static std::vector<FileRead> FilesRead(const std::wstring& text,
+                                         const std::wstring& libraryPath);
   // Makes `text` literal for the compiler by escaping the characters it reads as constructs.
   static std::wstring QuoteForGenerator(const std::wstring& text);
   // The help page for a pattern ("rint.html", ..., "index.html").

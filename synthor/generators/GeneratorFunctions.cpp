@@ -29,6 +29,9 @@
 
 namespace {
 
+constexpr FileInput kFileArg0{FileInput::kFile, 0};
+constexpr FileInput kLibrary{FileInput::kValueLibrary, 0};
+
 // Op codes are part of the library's interface; `tablegroup` and `tablegroupc` are one class that
 // shares the engine's connection or makes its own.
 constexpr GeneratorName kGenerators[] = {
@@ -39,22 +42,22 @@ constexpr GeneratorName kGenerators[] = {
     {L"incchar", MASK_INCCHAR, MakeIncCharData},
     {L"sequence", MASK_SEQUENCE, MakeSeqData},
     {L"seq", MASK_SEQUENCE, MakeSeqData},
-    {L"file", MASK_FILE, &FileData::Make},
-    {L"filegroup", MASK_FILEGROUP, &FileGroupData::Make},
+    {L"file", MASK_FILE, &FileData::Make, kFileArg0},
+    {L"filegroup", MASK_FILEGROUP, &FileGroupData::Make, {FileInput::kFile, 2}},
     {L"webfile", MASK_WEBFILE, &WebFileData::Make},
     {L"webfilegroup", MASK_WEBFILEGROUP, &WebFileGroupData::Make},
-    {L"blob", MASK_BLOB, &BLOBData::Make},
-    {L"xml", MASK_XML, &XmlData::Make},
-    {L"json", MASK_JSON, &JsonData::Make},
-    {L"lib", MASK_LIB, &LibData::Make},
-    {L"library", MASK_LIB, &LibData::Make},
-    {L"libgroup", MASK_LIBGROUP, &LibGroupData::Make},
+    {L"blob", MASK_BLOB, &BLOBData::Make, {FileInput::kFolder, 0}},
+    {L"xml", MASK_XML, &XmlData::Make, kFileArg0},
+    {L"json", MASK_JSON, &JsonData::Make, kFileArg0},
+    {L"lib", MASK_LIB, &LibData::Make, kLibrary},
+    {L"library", MASK_LIB, &LibData::Make, kLibrary},
+    {L"libgroup", MASK_LIBGROUP, &LibGroupData::Make, kLibrary},
     {L"dll", MASK_DLL, &PluginData::Make},
-    {L"script", MASK_SCRIPT, &ScriptData::Make},
-    {L"scriptgroup", MASK_SCRIPTGROUP, &ScriptGroupData::Make},
-    {L"msaccess", MASK_MSACCESS, &MsAccessData::Make},
-    {L"msexcel", MASK_MSEXCEL, &MsExcelData::Make},
-    {L"msexcelgroup", MASK_MSEXCELGROUP, &MsExcelGroup::Make},
+    {L"script", MASK_SCRIPT, &ScriptData::Make, {FileInput::kFile, 1}},
+    {L"scriptgroup", MASK_SCRIPTGROUP, &ScriptGroupData::Make, {FileInput::kFile, 3}},
+    {L"msaccess", MASK_MSACCESS, &MsAccessData::Make, kFileArg0},
+    {L"msexcel", MASK_MSEXCEL, &MsExcelData::Make, kFileArg0},
+    {L"msexcelgroup", MASK_MSEXCELGROUP, &MsExcelGroup::Make, {FileInput::kFile, 1}},
     {L"query", MASK_QUERY, &ByQuery::Make},
     {L"querygroup", MASK_QUERYGROUP, &GroupByQuery::Make},
     {L"table", MASK_TABLE, &FromTable::Make},
@@ -87,6 +90,6 @@ std::span<const GeneratorName> GeneratorNames() { return kGenerators; }
 
 void RegisterGeneratorFunctions(FunctionTable& table) {
   for (const GeneratorName& g : kGenerators) {
-    if (g.factory) table.AddGenerator(g.name, g.opCode, g.factory);
+    if (g.factory) table.AddGenerator(g.name, g.opCode, g.factory, g.reads);
   }
 }

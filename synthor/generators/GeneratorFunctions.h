@@ -12,6 +12,7 @@ struct GeneratorName {
   const wchar_t* name;
   int opCode;
   GeneratorFactory factory;  // null until the generator class exists
+  FileInput reads{};         // what it reads from this machine's files
 };
 
 // Every generator name, in the order of the table.

@@ -219,6 +219,14 @@ class BrunoxRunner {
   // Why the first worker of the last run that could not connect failed: the connection and the
   // driver's first message ("" when every worker connected). Read it once the run has ended.
   const std::wstring& FirstConnectFailure() const { return firstConnectFailure_; }
+  // The result files of the last run that could not be made or written whole: the file (the
+  // folder, when it is missing) and the run error that names it with why. Read them once the run
+  // has ended.
+  struct UnwrittenFile {
+    std::wstring file;
+    std::wstring text;
+  };
+  std::vector<UnwrittenFile> UnwrittenResultFiles() const;
   // False when the executed-statement log of the last run could not be written whole.
   bool StatementLogComplete() const { return statementLogComplete_; }
   // The executed-statement log of the last run, "" when it wrote none. Any thread: the window
@@ -308,6 +316,11 @@ class BrunoxRunner {
   // Called by a worker as the last thing it does with its record.
   void WorkerEnded(ThreadInfo* record);
   void WriteStatementLogHeader();
+  // Under kLockStatementLog: the name of the run's statement log, its macros expanded.
+  std::wstring StatementLogName() const;
+  // Claims the project's statement log for the coming run (StatementLog::Claim); "" when the run
+  // may start, else why it may not.
+  std::wstring ClaimStatementLog(const Project& project);
   // Starts the worker of `record` on `stack` (null: a stack the thread library makes); the
   // pthread_create result.
   int CreateThread(ThreadInfo& record, void* stack);
@@ -320,6 +333,9 @@ class BrunoxRunner {
   void CleanUpRun();
   // Logs `text` as an error of the run and keeps it for RunErrors().
   void ReportRunError(const std::wstring& text);
+  // A result file that could not be made or written whole: a run error, and one of
+  // UnwrittenResultFiles.
+  void ReportUnwrittenResultFile(const std::wstring& file, const std::wstring& text);
   // The first pattern error of the record's task becomes a run error; later ones are counted
   // only (FailedValues).
   void ReportPatternError(const ThreadInfo& record, size_t param, const std::wstring& error);
@@ -330,9 +346,10 @@ class BrunoxRunner {
   void NoteConnectFailure(const std::wstring& text);
 
   std::unique_ptr<ThreadInfo[]> threadInfos_;
-  std::mutex runErrorsMutex_;
+  mutable std::mutex runErrorsMutex_;
   std::vector<std::wstring> runErrors_;
   std::wstring firstConnectFailure_;  // under runErrorsMutex_
+  std::vector<UnwrittenFile> unwrittenResultFiles_;  // under runErrorsMutex_
   std::set<int> patternErrorTasks_;  // tasks whose pattern error is a run error already
   bool statementLogComplete_ = true;  // written under kLockStatementLog during a run
   RunStopRules stopRules_;            // loaded before a run prepares anything

@@ -1,11 +1,14 @@
 // Whether a project can be run at all, checked before a run starts.
 #include <algorithm>
+#include <mutex>
 
 #include "brunox/engine/run/BrunoxRunner.h"
 #include "brunox/engine/project/Project.h"
 #include "brunox/engine/run/RunOutputCheck.h"
 #include "brunox/engine/run/RunStopRules.h"
 #include "kavra/CDB.h"
+#include "mervis/Macros.h"
+#include "platform/Text.h"
 #include "platform/UiServices.h"
 
 namespace {
@@ -21,10 +24,31 @@ std::wstring RunRefusal(const Project& project, int runMode) {
       text += (text.empty() ? L"" : L"\n") + problem;
     return text;
   }
+  // A separator of several characters would split the value lines at its first one only.
+  for (const Task& task : project.Tasks) {
+    if (!task.isActive || !task.ReadsValueFile()) continue;
+    if (task.Separator.size() > 1 && task.Separator != L"<tab>")
+      return platform::Format(
+          L"The separator \"%ls\" (Separator) of task '%ls' has more than one character; its "
+          L"value file needs one character, or <tab>. The run did not start.",
+          task.Separator.c_str(), task.Name.c_str());
+  }
   return RunOutputReplacingInput(project);
 }
 
 }  // namespace
+
+std::wstring BrunoxRunner::ClaimStatementLog(const Project& project) {
+  if (project.SQLFile.empty() || running_) return {};
+  const std::wstring name = DateAndTimeMacros(project.SQLFile, 0, 0);
+  std::lock_guard lock(locks_[kLockStatementLog]);
+  // A log that cannot be opened at all is the run's to tell, as it was before the claim.
+  if (statementLog_.Claim(name) != StatementLog::ClaimResult::kHeldByAnotherRun) return {};
+  return platform::Format(
+      L"The executed-statement log '%ls' (SQLFile) is being written by another run, and two runs "
+      L"must not write one log. The run did not start.",
+      name.c_str());
+}
 
 int BrunoxRunner::CheckProject(Project* project) {
   std::wstring problem;
@@ -42,6 +66,9 @@ int BrunoxRunner::CheckProject(Project* project) {
         L"prepare it.";
   else
     problem = RunRefusal(*project, RunMode);
+  // Last, once nothing else stands in the way: it opens the log (without changing it) and holds
+  // it for the run.
+  if (problem.empty()) problem = ClaimStatementLog(*project);
   if (problem.empty()) return 1;
   platform::Ui().MessageBox(problem, L"Warning!", platform::MsgButtons::Ok,
                             platform::MsgIcon::Error);

@@ -252,9 +252,15 @@ void BrunoxRunner::CollectPlan(ThreadInfo* record, CDB* db, const std::wstring& 
 void BrunoxRunner::WriteStatementLogHeader() {
   std::lock_guard lock(locks_[kLockStatementLog]);
   if (!statementLog_.Tried() &&
-      !statementLog_.Open(DateAndTimeMacros(RunProject->SQLFile, 0, 0)))
+      !statementLog_.Open(StatementLogName()))
     NoteStatementLogFailure();
   if (!statementLog_.Write(StatementLogHeader(*RunProject))) NoteStatementLogFailure();
+}
+
+std::wstring BrunoxRunner::StatementLogName() const {
+  // The name claimed before the run, not one expanded again: a $TIME$ may have moved on since.
+  const std::wstring& claimed = statementLog_.ClaimedPath();
+  return claimed.empty() ? DateAndTimeMacros(RunProject->SQLFile, 0, 0) : claimed;
 }
 
 std::wstring BrunoxRunner::StatementLogPath() const {
@@ -287,7 +293,7 @@ void BrunoxRunner::LogStatement(const ThreadInfo& record, const std::wstring& sq
   // The run ended without this worker and closed its log (CleanUpRun).
   if (record.Abandoned) return;
   if (!statementLog_.Tried() &&
-      !statementLog_.Open(DateAndTimeMacros(RunProject->SQLFile, 0, 0)))
+      !statementLog_.Open(StatementLogName()))
     NoteStatementLogFailure();
   if (!statementLog_.AppendLine(fields, *RunProject)) NoteStatementLogFailure();
 }

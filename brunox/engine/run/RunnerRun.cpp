@@ -83,6 +83,7 @@ int BrunoxRunner::Run(Project* project) {
     std::lock_guard lock(runErrorsMutex_);
     runErrors_.clear();
     firstConnectFailure_.clear();
+    unwrittenResultFiles_.clear();
     patternErrorTasks_.clear();
   }
   statementLogComplete_ = true;
@@ -459,6 +460,22 @@ std::vector<int> BrunoxRunner::TaskRecords(int taskIndex, int threads) const {
 void BrunoxRunner::NoteConnectFailure(const std::wstring& text) {
   std::lock_guard lock(runErrorsMutex_);
   if (firstConnectFailure_.empty()) firstConnectFailure_ = text;
+}
+
+void BrunoxRunner::ReportUnwrittenResultFile(const std::wstring& file, const std::wstring& text) {
+  {
+    std::lock_guard lock(runErrorsMutex_);
+    // The threads of a task whose folder is missing all tell the same.
+    for (const UnwrittenFile& told : unwrittenResultFiles_)
+      if (told.text == text) return;
+    unwrittenResultFiles_.push_back({file, text});
+  }
+  ReportRunError(text);
+}
+
+std::vector<BrunoxRunner::UnwrittenFile> BrunoxRunner::UnwrittenResultFiles() const {
+  std::lock_guard lock(runErrorsMutex_);
+  return unwrittenResultFiles_;
 }
 
 void BrunoxRunner::ReportRunError(const std::wstring& text) {

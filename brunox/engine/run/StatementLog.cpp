@@ -1,6 +1,7 @@
 #include "brunox/engine/run/StatementLog.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -165,10 +166,11 @@ void AppendStatementLogFields(std::string& bytes, int taskIndex, const std::wstr
 
 void AppendStatementLogEnd(std::string& bytes, const Project& project) {
   if (project.pcIsSQL) {
+    // A field for every column of the header: empty before the counter's first sample.
     for (const PerfCounterSlot& slot : project.Counters) {
-      if (!slot.Enabled || slot.Samples.empty()) continue;
+      if (!slot.Enabled) continue;
       AppendUnit(bytes, '\t');
-      AppendInt(bytes, static_cast<int>(slot.Samples.back()));
+      if (!slot.Samples.empty()) AppendInt(bytes, static_cast<int>(slot.Samples.back()));
     }
   }
   AppendUnit(bytes, '\r');
@@ -182,16 +184,71 @@ bool StatementLog::Fail(const char* what, int error) {
   return false;
 }
 
+namespace {
+
+// The file at `path` opened for writing (created when missing, not emptied) and locked for this
+// run; -1 with errno set when it cannot be, EWOULDBLOCK when another run holds its lock.
+int OpenLocked(const std::wstring& path) {
+  const int fd = ::open(platform::NativePath(path).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return -1;
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace
+
+StatementLog::ClaimResult StatementLog::Claim(const std::wstring& path) {
+  ReleaseClaim();
+  const int fd = OpenLocked(path);
+  if (fd < 0) return errno == EWOULDBLOCK ? ClaimResult::kHeldByAnotherRun : ClaimResult::kCannotOpen;
+  claimFd_ = fd;
+  claimPath_ = path;
+  return ClaimResult::kClaimed;
+}
+
+void StatementLog::ReleaseClaim() {
+  if (claimFd_ >= 0) ::close(claimFd_);
+  claimFd_ = -1;
+  claimPath_.clear();
+}
+
 bool StatementLog::Open(const std::wstring& path) {
   if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
   block_.clear();
   tried_ = true;
   broken_ = false;
   written_ = 0;
   path_ = path;
   failure_.clear();
-  fd_ = ::open(platform::NativePath(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd_ < 0) return Fail("cannot be created", errno);
+  if (claimFd_ >= 0 && claimPath_ == path) {
+    fd_ = claimFd_;
+    claimFd_ = -1;
+    claimPath_.clear();
+  } else {
+    ReleaseClaim();
+    fd_ = OpenLocked(path);
+    if (fd_ < 0 && errno == EWOULDBLOCK) {
+      failure_ = L"another run writes it";
+      return false;
+    }
+    if (fd_ < 0) return Fail("cannot be created", errno);
+  }
+  // Emptied only now that the file is this run's: another run's lines are never cut off. A device
+  // or a pipe has nothing to empty.
+  struct stat opened {};
+  if (::fstat(fd_, &opened) == 0 && S_ISREG(opened.st_mode) && ::ftruncate(fd_, 0) != 0) {
+    const int error = errno;
+    ::close(fd_);
+    fd_ = -1;
+    return Fail("cannot be emptied", error);
+  }
   block_.reserve(kBlockBytes + 4096);
   block_.assign("\xFF\xFE", 2);
   return true;
@@ -270,6 +327,11 @@ std::wstring StatementLog::LostFromItsPath() const {
 bool StatementLog::Flush() { return fd_ < 0 || block_.empty() || WriteBlock(); }
 
 bool StatementLog::Close() {
+  ReleaseClaim();
+  return CloseFile();
+}
+
+bool StatementLog::CloseFile() {
   bool ok = true;
   if (fd_ >= 0) {
     ok = block_.empty() || WriteBlock();
@@ -291,7 +353,7 @@ bool StatementLog::Close() {
 }
 
 void StatementLog::Forget() {
-  Close();
+  CloseFile();
   path_.clear();
   failure_.clear();
 }

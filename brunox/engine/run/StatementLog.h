@@ -6,7 +6,7 @@
 //   task number from 1, task name (its tabs and line breaks written as blanks), thread number
 //   from 1, the statement on one line, rows fetched, execution and fetch seconds ("%.3f"), local
 //   time "hh:mm:ss.mmm", and with the project's pcIsSQL the latest sample of each enabled counter
-//   that has one.
+//   (empty before its first sample).
 //
 // Every worker writes a line per statement, so a line is built in two halves: its fields, by the
 // worker in a buffer of its own without any lock (AppendStatementLogFields), and its end, the
@@ -37,8 +37,8 @@ std::wstring StatementLogHeader(const Project& project);
 void AppendStatementLogFields(std::string& bytes, int taskIndex, const std::wstring& taskName,
                               int threadNo, std::wstring_view sql, int rows, double execTime,
                               double fetchTime, const LogClock& clock);
-// Adds the end of a line to `bytes`: with the project's pcIsSQL the latest sample of each enabled
-// counter slot that has one, then CR LF.
+// Adds the end of a line to `bytes`: with the project's pcIsSQL a field for each enabled counter
+// slot, its latest sample or empty before the first, then CR LF.
 void AppendStatementLogEnd(std::string& bytes, const Project& project);
 
 class StatementLog {
@@ -48,8 +48,19 @@ class StatementLog {
   StatementLog(const StatementLog&) = delete;
   StatementLog& operator=(const StatementLog&) = delete;
 
-  // Creates the file anew (an existing one is replaced; close-on-exec) and writes the byte-order
-  // mark. A failed creation is remembered: the log stays shut for the rest of the run.
+  // One log, one run: the file is held with an exclusive lock on its open file (flock) from
+  // Claim or Open until Close, and a run that finds it held by another, in this process or any
+  // other, writes nothing to it.
+  enum class ClaimResult { kClaimed, kHeldByAnotherRun, kCannotOpen };
+  // Before the run: opens `path` (created when missing, its content left as it is) and takes the
+  // lock, so that a second run can be refused before it starts. A claim that Open does not take up
+  // goes with the next Claim or Close. kCannotOpen leaves the reason to Open.
+  ClaimResult Claim(const std::wstring& path);
+  // The file claimed for the coming run, "" when none is.
+  const std::wstring& ClaimedPath() const { return claimPath_; }
+  // Empties the file (its claimed one, or `path` opened and locked now; close-on-exec) and writes
+  // the byte-order mark. A failed creation, or a file another run holds, is remembered: the log
+  // stays shut for the rest of the run.
   bool Open(const std::wstring& path);
   bool IsOpen() const { return fd_ >= 0; }
   // Open has been called in this run, with or without success.
@@ -64,17 +75,21 @@ class StatementLog {
   // Writes the lines gathered so far and keeps the file open. False when they could not be
   // written.
   bool Flush();
-  // Writes what is gathered, closes the file and forgets the failure, ready for the next run;
-  // Path() stays. False when the last lines could not be written, or when the file was removed
-  // or replaced while it was open.
+  // Writes what is gathered, closes the file (its lock goes with it, and so does a claim) and
+  // forgets the failure, ready for the next run; Path() stays. False when the last lines could not
+  // be written, or when the file was removed or replaced while it was open.
   bool Close();
-  // Close, and Path() becomes "".
+  // Writes what is gathered and closes the file; Path() becomes "". A claim made for the coming
+  // run stays.
   void Forget();
   // Why the last Open, Write or Close failed ("" when none did).
   const std::wstring& FailureText() const { return failure_; }
 
  private:
   bool Fail(const char* what, int error);
+  // Closes the open file; a claim stays.
+  bool CloseFile();
+  void ReleaseClaim();
   // Writes the block when it has grown past its size.
   bool WriteIfFull();
   bool WriteBlock();
@@ -85,6 +100,8 @@ class StatementLog {
   std::wstring LostFromItsPath() const;
 
   int fd_ = -1;
+  int claimFd_ = -1;  // open and locked for the coming run, not written yet
+  std::wstring claimPath_;
   bool tried_ = false;
   bool broken_ = false;         // a write failed: nothing more goes to the file
   std::size_t written_ = 0;     // bytes in the file, whole lines only

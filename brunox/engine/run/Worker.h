@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "brunox/engine/run/ResultFile.h"
 #include "brunox/engine/run/StatementMarkers.h"
-#include "platform/UserFile.h"
 
 class BrunoxRunner;
 class CDB;
@@ -89,7 +89,11 @@ class Worker {
   void TimeRound(bool firstRound);
   void ThinkTime();
   int RandomDelay(int low, int high);
-  void WriteResult(const std::wstring& text);
+  // Creates the thread's result file when the task saves its rows; a file that cannot be made is
+  // a run error.
+  void CreateResultFile();
+  // Closes it; a file that is not whole is a run error naming it and why.
+  void CloseResultFile();
 
   BrunoxRunner& runner_;
   ThreadInfo& record_;
@@ -103,8 +107,7 @@ class Worker {
   bool valueFileOpen_ = false;
   wchar_t separator_ = L'\t';
   bool withoutSemicolon_ = false;
-  platform::UniqueFile resultFile_;
-  std::string resultBytes_;  // WriteResult's buffer, kept between writes
+  ResultFile resultFile_;
   std::unique_ptr<ScriptStatements> script_;
   std::int64_t round_ = 0;
   int backOffMs_ = 0;

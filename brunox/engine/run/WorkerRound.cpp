@@ -11,7 +11,6 @@
 #include "kavra/CDB.h"
 #include "mervis/Log.h"
 #include "platform/Text.h"
-#include "platform/Utf16Append.h"
 #include "synthor/engine/DSynthor.h"
 
 namespace {
@@ -116,6 +115,8 @@ bool Worker::FetchRows(int* rows) {
   if (!CDB::isOK(db_->ColumnCount(&columns, nullptr)) || columns <= 0) return true;
   int frc;
   std::wstring value;  // one buffer for every value of the result
+  // A row limit of 0 with AllRows off fetches no row at all.
+  if (!task_.AllRows && task_.Rows <= 0) return true;
   while ((frc = db_->Fetch(nullptr)) == CDB::kOk) {
     // A stop leaves the row unread, and so uncounted: the log counts what the result file holds.
     if (runner_.Stop) return true;
@@ -123,15 +124,16 @@ bool Worker::FetchRows(int* rows) {
     for (int c = 1; c <= columns; ++c) {
       int size = project_.MaxBlobBytes;
       if (!CDB::isOK(db_->GetColumnText(c, &value, &size, nullptr, 0))) {
+        resultFile_.DiscardRow();
         StatementFailed(platform::Format(L"Column %d of row %d could not be read", c, *rows),
                         db_->ErrorText,
                         platform::Format(L"Column %d could not be read: ", c) + db_->ErrorText);
         return false;
       }
-      if (c > 1) WriteResult(L"\t");
-      WriteResult(value);
+      if (c > 1) resultFile_.Append(L"\t");
+      resultFile_.Append(value);
     }
-    WriteResult(L"\r\n");
+    resultFile_.EndRow();
     // The row that reaches the limit is the last one read.
     if (!task_.AllRows && *rows >= task_.Rows) return true;
   }
@@ -180,11 +182,4 @@ int Worker::RandomDelay(int low, int high) {
   if (high - low <= 0) return low;
   if (!record_.Engine) record_.Engine = std::make_unique<DSynthor>();
   return low + record_.Engine->random.Next(high - low);
-}
-
-void Worker::WriteResult(const std::wstring& text) {
-  if (!resultFile_) return;
-  resultBytes_.clear();
-  platform::AppendUtf16Le(resultBytes_, text);
-  std::fwrite(resultBytes_.data(), 1, resultBytes_.size(), resultFile_.get());
 }

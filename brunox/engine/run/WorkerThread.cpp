@@ -143,13 +143,37 @@ bool Worker::SetUp() {
   separator_ = BrunoxRunner::SeparatorChar(task_.Separator);
   withoutSemicolon_ = RefusesTrailingSemicolon(*db_);
 
-  if (task_.bSaveThreadResults && platform::DirectoryExists(task_.ResultsDirectory)) {
-    const std::wstring path = platform::JoinPath(
-        task_.ResultsDirectory,
-        platform::Format(L"Task_%d_Thread_%d.txt", record_.TaskIndex, record_.ThreadNo));
-    resultFile_.reset(std::fopen(platform::NativePath(path).c_str(), "wbe"));
-  }
+  CreateResultFile();
   return true;
+}
+
+void Worker::CreateResultFile() {
+  if (!task_.bSaveThreadResults) return;
+  const std::wstring& folder = task_.ResultsDirectory;
+  // Told once for the task, not once for each of its threads.
+  const std::wstring unusable = ResultFile::WhyNoFolder(folder);
+  if (!unusable.empty()) {
+    runner_.ReportUnwrittenResultFile(
+        folder, L"Task '" + task_.Name + L"': the folder '" + folder +
+                    L"' of its result files (ResultsDirectory) cannot be used (" + unusable +
+                    L"); no result file was written.");
+    return;
+  }
+  const std::wstring path = platform::JoinPath(
+      folder, platform::Format(L"Task_%d_Thread_%d.txt", record_.TaskIndex, record_.ThreadNo));
+  if (!resultFile_.Create(path))
+    runner_.ReportUnwrittenResultFile(path, L"Task '" + task_.Name + L"': the result file '" +
+                                                path + L"' " + resultFile_.FailureText() + L".");
+}
+
+void Worker::CloseResultFile() {
+  if (!resultFile_.IsOpen()) return;
+  // Once left behind, the run that would tell it has been reported already.
+  if (!resultFile_.Close() && !LeftBehind())
+    runner_.ReportUnwrittenResultFile(
+        resultFile_.Path(), L"Task '" + task_.Name + L"': the result file '" + resultFile_.Path() +
+                                L"' could not be written whole (" + resultFile_.FailureText() +
+                                L"); it ends with its last whole row.");
 }
 
 bool Worker::RunRounds() {
@@ -257,7 +281,7 @@ void Worker::Finish(bool endedByLimit) {
 }
 
 void Worker::Release() {
-  resultFile_.reset();
+  CloseResultFile();
   ownValueFile_.reset();
   valueFile_ = nullptr;
   // The engine's wrapper refers to the connection: it goes first. The engine is not used again

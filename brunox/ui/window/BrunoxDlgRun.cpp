@@ -71,6 +71,8 @@ void CBrunoxDlg::OnRun(int runMode) {
       app_.TellRunOutcome(console, !temporary.log);
     }
     if (!g_runner->StatementLogComplete()) unwritten.push_back(StatementLogFailure());
+    for (const BrunoxRunner::UnwrittenFile& file : g_runner->UnwrittenResultFiles())
+      unwritten.push_back({file.file, file.text});
     // The temporary names served this run only: a later run makes its own, and a Save never
     // writes them into the project.
     if (temporary.report) g_project.ReportFile.clear();

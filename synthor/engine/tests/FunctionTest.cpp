@@ -244,5 +244,26 @@ TEST_F(EngineFixture, NowWritesTheLocalTime) {
   EXPECT_EQ(Render(L"$now(zz)"), zone);
 }
 
+
+// What a pattern's generators read is told from its text, nested calls included, without a
+// script being started or a file being opened; escaped calls and web sources read nothing here.
+TEST(FilesRead, EveryGeneratorThatReadsAFileNamesIt) {
+  const std::wstring pattern =
+      L"$file(/d/a.txt)$filegroup(1,1,/d/b.txt)$blob(/d/blobs)$xml(/d/c.xml,/a/b)"
+      L"$json(/d/d.json,a)$msaccess(/d/e.mdb,t,c)$msexcel(/d/f.xlsx,s,c)"
+      L"$msexcelgroup(1,/d/g.xlsx,s)$script(/bin/sh,/d/h.sh)$scriptgroup(1,1,/bin/sh,/d/i.sh)"
+      L"$lib(FirstNames)$ifr(1,$file(/d/nested.txt),x)\\$file(/d/escaped.txt)"
+      L"$xml(https://example.invalid/x.xml,/a)$inc(1)";
+  std::vector<std::wstring> seen;
+  for (const DSynthor::FileRead& file : DSynthor::FilesRead(pattern, L"/lib/library.sqlite"))
+    seen.push_back(file.function + L" " + file.path + (file.folder ? L"/" : L""));
+  EXPECT_EQ((std::vector<std::wstring>{
+                L"$file /d/a.txt", L"$filegroup /d/b.txt", L"$blob /d/blobs/", L"$xml /d/c.xml",
+                L"$json /d/d.json", L"$msaccess /d/e.mdb", L"$msexcel /d/f.xlsx",
+                L"$msexcelgroup /d/g.xlsx", L"$script /d/h.sh", L"$scriptgroup /d/i.sh",
+                L"$lib /lib/library.sqlite", L"$file /d/nested.txt"}),
+            seen);
+}
+
 }  // namespace
 }  // namespace engine_test

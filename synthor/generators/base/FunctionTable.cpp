@@ -50,10 +50,12 @@ bool FunctionTable::AddBuiltin(std::wstring_view name, int opCode, BuiltinCompil
   return compiler != nullptr && Add(name, entry);
 }
 
-bool FunctionTable::AddGenerator(std::wstring_view name, int opCode, GeneratorFactory factory) {
+bool FunctionTable::AddGenerator(std::wstring_view name, int opCode, GeneratorFactory factory,
+                                 FileInput reads) {
   FunctionEntry entry;
   entry.opCode = opCode;
   entry.factory = factory;
+  entry.reads = reads;
   return factory != nullptr && Add(name, entry);
 }
 

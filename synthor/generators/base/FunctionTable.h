@@ -48,10 +48,25 @@ struct GeneratorCall {
 using BuiltinCompiler = int (*)(const FunctionCall& call);
 using GeneratorFactory = IGenerator* (*)(const GeneratorCall& call);
 
+// What a generator reads from this machine's files, named by one argument of its call: a check
+// that a run's output must not replace what its patterns read asks for it (DSynthor::FilesRead),
+// without compiling the pattern, so without loading anything or starting a script.
+struct FileInput {
+  enum Kind {
+    kNone,
+    kFile,          // the file the argument names
+    kFolder,        // every file of the folder the argument names
+    kValueLibrary,  // the engine's value library; no argument names it
+  };
+  Kind kind = kNone;
+  int argument = 0;  // from 0
+};
+
 struct FunctionEntry {
   int opCode = 0;
   BuiltinCompiler compiler = nullptr;  // exactly one of the two is set
   GeneratorFactory factory = nullptr;
+  FileInput reads;
 };
 
 class SYNTHOR_API FunctionTable {
@@ -67,7 +82,8 @@ class SYNTHOR_API FunctionTable {
 
   // False when the name is taken already (the first registration stays).
   bool AddBuiltin(std::wstring_view name, int opCode, BuiltinCompiler compiler);
-  bool AddGenerator(std::wstring_view name, int opCode, GeneratorFactory factory);
+  bool AddGenerator(std::wstring_view name, int opCode, GeneratorFactory factory,
+                    FileInput reads = {});
 
  private:
   bool Add(std::wstring_view name, const FunctionEntry& entry);

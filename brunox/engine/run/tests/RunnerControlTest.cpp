@@ -65,6 +65,23 @@ TEST_F(RunnerTest, CheckProjectNamesWhatIsMissing) {
   EXPECT_EQ(platform::MsgIcon::Error, ui_.messages[1].icon);
 }
 
+// A value file's separator is one character or <tab>: one of several characters is refused
+// before the run rather than used by its first character.
+TEST_F(RunnerTest, CheckProjectRefusesASeparatorOfSeveralCharacters) {
+  Task& task = AddTask(L"values", L"select '?1'", 1, 1);
+  task.File = folder_ + L"/values.txt";
+  for (const wchar_t* separator : {L"<tab>", L";", L""}) {
+    task.Separator = separator;
+    EXPECT_EQ(1, runner_->CheckProject(&project_)) << platform::ToUtf8(separator);
+  }
+  task.Separator = L";;";
+  EXPECT_EQ(0, runner_->CheckProject(&project_));
+  ASSERT_EQ(1u, ui_.messages.size());
+  EXPECT_EQ(L"The separator \";;\" (Separator) of task 'values' has more than one character; its "
+            L"value file needs one character, or <tab>. The run did not start.",
+            ui_.messages[0].text);
+}
+
 TEST_F(RunnerTest, PausedThreadsWaitAndReportItAThreadStopFlagEndsOneThread) {
   project_.Console = 0;  // console runs cannot be paused
   AddTask(L"pausing", L"select 1", 2, 4);

@@ -9,11 +9,13 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "brunox/engine/run/ResultFile.h"
 #include "brunox/engine/run/StatementLog.h"
 #include "mervis/Log.h"
 #include "mervis/Macros.h"
 #include "platform/Text.h"
 #include "platform/TextFile.h"
+#include "testsupport/TestEnv.h"
 
 namespace runnertest {
 namespace {
@@ -80,11 +82,80 @@ TEST_F(Output, ColumnValuesAreCutAtTheBlobLimit) {
   EXPECT_EQ(platform::ToUtf16Le(L"1\tAn\r\n2\t\r\n3\t\u65e5\u672c\r\n"), Result(0, 0));
 }
 
+// A row limit of 0 with AllRows off: no row is fetched, saved or counted.
+TEST_F(Output, ARowLimitOfZeroFetchesNoRow) {
+  project_.SQLFile = folder_ + L"/log.txt";
+  AddSaving(1, 0, 0);
+  RunProject();
+  EXPECT_EQ("", Result(0, 0));
+  EXPECT_EQ((std::vector<std::wstring>{L"0"}), LoggedRows());
+}
+
+// The rows cannot be saved where the task says: the run goes on, and its errors name the folder
+// once for all the task's threads.
 TEST_F(Output, NoResultFileWithoutItsFolder) {
-  AddSaving(1, 0, 1).ResultsDirectory = folder_ + L"/missing";
+  AddSaving(2, 0, 1).ResultsDirectory = folder_ + L"/missing";
   RunProject();
   EXPECT_FALSE(platform::FileExists(folder_ + L"/missing/Task_0_Thread_0.txt"));
-  EXPECT_EQ(1, runner_->TotalExecs);
+  EXPECT_EQ(2, runner_->TotalExecs);
+  const std::wstring error = L"Task 'save': the folder '" + folder_ +
+                            L"/missing' of its result files (ResultsDirectory) cannot be used (No "
+                            L"such file or directory); no result file was written.";
+  EXPECT_EQ((std::vector<std::wstring>{error}), runner_->RunErrors());
+  ASSERT_EQ(1u, runner_->UnwrittenResultFiles().size());
+  EXPECT_EQ(folder_ + L"/missing", runner_->UnwrittenResultFiles()[0].file);
+  EXPECT_EQ(error, runner_->UnwrittenResultFiles()[0].text);
+}
+
+// A result file on a device that takes no byte: the loss is a run error naming the file and why.
+TEST_F(Output, AResultFileThatCannotBeWrittenIsARunError) {
+  AddSaving(1, 0, 1);
+  const std::wstring file = results_ + L"/Task_0_Thread_0.txt";
+  ASSERT_EQ(0, symlink("/dev/full", platform::ToUtf8(file).c_str()));
+  RunProject();
+  EXPECT_EQ(1, runner_->TotalExecs) << "the run goes on";
+  ASSERT_EQ(1u, runner_->RunErrors().size());
+  const std::wstring error = runner_->RunErrors()[0];
+  EXPECT_TRUE(platform::StartsWith(error, L"Task 'save': the result file '" + file +
+                                              L"' could not be written whole (write failed: No "
+                                              L"space left on device"))
+      << platform::ToUtf8(error);
+}
+
+// A disk that fills up in the middle of a row: the file ends with its last whole row, not in the
+// middle of a value, though a value holds a CR LF of its own. The process's file size limit
+// stands for the full disk.
+TEST(ResultFileWrite, ADiskThatFillsUpLeavesTheLastWholeRow) {
+  const std::wstring path = testsupport::NewScratchPath(L"Task_0_Thread_0.txt");
+  const std::wstring value = L"line one\r\nline two";
+  const std::size_t rowBytes = 2 * (value.size() + 1 + 1 + 2);  // value, tab, "7", CR LF
+  constexpr rlim_t kLimit = 100001;  // past the first block, in the middle of a row
+  rlimit saved{};
+  ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &saved));
+  if (saved.rlim_max != RLIM_INFINITY && saved.rlim_max < kLimit) GTEST_SKIP() << "hard limit";
+  ResultFile file;
+  ASSERT_TRUE(file.Create(path));
+  void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = kLimit;
+  ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &small));
+  bool ok = true;
+  for (int i = 0; i < 10000; ++i) {
+    file.Append(value);
+    file.Append(L"\t");
+    file.Append(L"7");
+    ok = file.EndRow() && ok;
+  }
+  ok = file.Close() && ok;
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, oldHandler);
+
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(L"write failed: File too large", file.FailureText());
+  const std::string bytes = FileBytes(path);
+  EXPECT_EQ(0u, bytes.size() % rowBytes) << "whole rows only";
+  EXPECT_LE(bytes.size(), kLimit);
+  EXPECT_GT(bytes.size() + rowBytes, kLimit - 1) << "every whole row that fitted is kept";
 }
 
 TEST_F(Output, StatementLogBytes) {
@@ -146,6 +217,35 @@ TEST_F(Output, StatementLogPathCanBeReadWhileTheRunOpensTheLog) {
   EXPECT_EQ(project_.SQLFile, runner_->StatementLogPath());
   EXPECT_EQ(L"", runner_->StatementLogFailure());
   (void)seen;
+}
+
+// One statement log, one run: a log that another run holds is refused before this run starts,
+// naming the file; a run started all the same writes nothing into it, and the other run's lines
+// stay whole. Once the other run has ended the log is free again.
+TEST_F(Output, AStatementLogAnotherRunWritesIsRefusedBeforeTheRun) {
+  project_.SQLFile = folder_ + L"/log.txt";
+  AddTask(L"one", L"select 1", 1, 2);
+  StatementLog other;
+  ASSERT_TRUE(other.Open(project_.SQLFile));
+  ASSERT_TRUE(other.Write(L"the other run's line\r\n"));
+  ASSERT_TRUE(other.Flush());
+
+  EXPECT_EQ(0, runner_->CheckProject(&project_));
+  ASSERT_EQ(1u, ui_.messages.size());
+  EXPECT_EQ(L"The executed-statement log '" + project_.SQLFile +
+                L"' (SQLFile) is being written by another run, and two runs must not write one "
+                L"log. The run did not start.",
+            ui_.messages[0].text);
+  RunProject();
+  EXPECT_FALSE(runner_->StatementLogComplete());
+  EXPECT_EQ(L"another run writes it", runner_->StatementLogFailure());
+  EXPECT_TRUE(other.Close());
+  EXPECT_EQ(L"the other run's line\r\n", Utf16File(project_.SQLFile));
+
+  EXPECT_EQ(1, runner_->CheckProject(&project_));
+  RunProject();
+  EXPECT_TRUE(runner_->StatementLogComplete());
+  EXPECT_EQ(3u, CrLfLines(Utf16File(project_.SQLFile)).size());
 }
 
 TEST_F(Output, StatementLogThatCannotBeMadeSaysWhy) {
@@ -386,8 +486,13 @@ TEST(StatementLogFormat, CountersAfterTheTimestamp) {
   EXPECT_EQ(L"TaskNo\tTaskName\tThread\tSQL\tRowsFetched\tExecTime\tFetchTime\tTimestamp\r\n",
             StatementLogHeader(project));
   project.pcIsSQL = 1;
-  EXPECT_EQ(L"2\tTask\t5\tselect 1\t10\t0.125\t1.000\t09:05:03.007\t42\t-1\r\n",
+  // A field under every counter title of the header, empty before the counter's first sample.
+  EXPECT_EQ(L"2\tTask\t5\tselect 1\t10\t0.125\t1.000\t09:05:03.007\t42\t\t-1\r\n",
             LogLine(project, 1, L"Task", 4, L"select 1", 10, 0.1254, 0.9999, clock));
+  for (PerfCounterSlot& slot : project.Counters) slot.Samples.clear();
+  EXPECT_EQ(L"2\tTask\t5\tselect 1\t10\t0.125\t1.000\t09:05:03.007\t\t\t\r\n",
+            LogLine(project, 1, L"Task", 4, L"select 1", 10, 0.1254, 0.9999, clock))
+      << "lines written before the first sample have the header's 11 fields";
   EXPECT_EQ(
       L"TaskNo\tTaskName\tThread\tSQL\tRowsFetched\tExecTime\tFetchTime\tTimestamp\tCPU\tMemory\t"
       L"Threads\r\n",

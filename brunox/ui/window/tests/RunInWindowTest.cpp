@@ -502,8 +502,9 @@ TEST_F(RunInWindowTest, ClosingRemovesTheTemporaryFolderButKeepsWhatTheDesktopOp
   EXPECT_FALSE(std::filesystem::exists(platform::NativePath(folder)));
 }
 
-// Every report or log that a run could not write is named in one message, with its reason, once
-// the window shows that the run has ended; the reports that could be written are written.
+// Every report, log or result file that a run could not write is named in one message, with its
+// reason, once the window shows that the run has ended; the reports that could be written are
+// written.
 TEST_F(RunInWindowTest, FilesThatCannotBeWrittenAreNamedInOneMessageAfterTheRun) {
   // Records whether the run's controls were still on when a message came.
   struct Watching : testsupport::RecordingUi {
@@ -558,6 +559,15 @@ TEST_F(RunInWindowTest, FilesThatCannotBeWrittenAreNamedInOneMessageAfterTheRun)
   g_project.SQLFile = missing + L"/statements.txt";
   RunWith();
   expectOneMessageNaming({g_project.ReportFile, g_project.ReportTxtFile, g_project.SQLFile});
+
+  // The result files of a task whose folder is missing.
+  g_project.ReportFile = good + L"/run.html";
+  g_project.ReportTxtFile = good + L"/run.txt";
+  g_project.SQLFile = good + L"/statements.txt";
+  g_project.Tasks[0].bSaveThreadResults = 1;
+  g_project.Tasks[0].ResultsDirectory = missing;
+  RunWith();
+  expectOneMessageNaming({missing});
   ExpectIdleAgain();
 }
 
