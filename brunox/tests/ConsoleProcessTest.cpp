@@ -801,4 +801,28 @@ TEST(ConsoleProcess, ParametersComeFromXmlAndJsonFiles) {
   EXPECT_EQ(L"Caf\u00E9-Ink Caf\u00E9-Ink Caf\u00E9-Ink", TargetRows(*db));
 }
 
+// A value-file line over the reader's cap fails the run with one error naming the task and the
+// file, as a missing file does; the rounds after it are not run with "?1" as their value.
+TEST(ConsoleProcess, AValueFileLineOverTheCapFailsTheRunAndNoMarkerIsStored) {
+  Project p;
+  p.Tasks.push_back(MakeTask(L"insert into target values ('?1')", 1, 5));
+  p.Tasks.back().Name = L"reader";
+  p.Tasks.back().ParamType = kParamsFromFile;
+  const std::wstring path = WriteSqliteProject(L"longline.bxp", p);
+  const std::wstring values = platform::FolderPart(path) + L"/values.txt";
+  ASSERT_TRUE(platform::WriteFileBytes(values, "first\n" + std::string(1100 * 1024, 'x') + "\n"));
+  apptest::EditProject(path, [&](Project& q) { q.Tasks[0].File = values; });
+  ASSERT_NO_FATAL_FAILURE(PrepareTarget(path));
+
+  Brunox b({"-c", Utf8(path)});
+  EXPECT_EQ(2, b.Run()) << b.Both();
+  const std::string error =
+      "Task 'reader': The value file '" + Utf8(values) + "' has a line longer than 1024 KiB";
+  EXPECT_TRUE(Has(b.Err(), error)) << b.Both();
+  EXPECT_EQ(b.Err().find(error), b.Err().rfind(error)) << "once";
+  std::unique_ptr<CDB> db = ProjectDatabase(path);
+  ASSERT_TRUE(db && db->IsConnected());
+  EXPECT_EQ(L"first", TargetRows(*db));
+}
+
 }  // namespace

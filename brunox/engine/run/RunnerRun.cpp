@@ -78,6 +78,7 @@ int BrunoxRunner::Run(Project* project) {
     std::lock_guard lock(runErrorsMutex_);
     runErrors_.clear();
     patternErrorTasks_.clear();
+    shortLineTasks_.clear();
   }
   statementLogComplete_ = true;
   PauseAll = 0;
