@@ -286,6 +286,50 @@ TEST(ConsoleProcess, RunModeThatIsNoWholeNumberIsRefusedBeforeTheRun) {
   }
 }
 
+// Number keys that hold text which is no whole number are refused before the run as DoType is,
+// quoting the key and its text: "1.5" does not run 1 s, "2abc" not 2 rounds, "abc" threads are
+// not told as Threads=0, and "soon" is no think time of 0.
+TEST(ConsoleProcess, NumberKeysThatHoldNoWholeNumberAreRefusedBeforeTheRun) {
+  Project p;
+  p.Tasks.push_back(MakeTask(L"select 1", 1, 3));
+  const std::wstring path = WriteSqliteProject(L"numbers.bxp", p);
+  const std::wstring log = LogStatementsBeside(path);
+  std::string saved;
+  ASSERT_TRUE(platform::ReadFileBytes(path, saved));
+  const struct {
+    const wchar_t* key;
+    const wchar_t* section;
+    const wchar_t* written;
+    const wchar_t* doType;
+  } cases[] = {
+      {L"Seconds", L"Package", L"1.5", L"2"},
+      {L"EachTasks", L"Package", L"2abc", L"3"},
+      {L"Threads", L"Task0", L"abc", L"1"},
+      {L"Delay", L"Task0", L"soon", L"1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Utf8(c.key));
+    std::wstring text = platform::ReplaceAll(platform::FromUtf8(saved), L"\nDoType=1\n",
+                                             L"\nDoType=" + std::wstring(c.doType) + L"\n");
+    const std::wstring header = L"[" + std::wstring(c.section) + L"]\n";
+    ASSERT_NE(std::wstring::npos, text.find(header));
+    // The file's own line for the key comes after the inserted one: the first is the one read.
+    text = platform::ReplaceAll(text, header,
+                                header + c.key + L"=" + c.written + L"\n");
+    ASSERT_TRUE(platform::WriteFileBytes(path, Utf8(text)));
+    Brunox b({"-c", Utf8(path)});
+    b.Start();
+    EXPECT_EQ(1, b.Wait(seconds(20))) << b.Both();
+    EXPECT_TRUE(Has(b.Err(), "[" + Utf8(c.section) + "] " + Utf8(c.key) + "=\"" +
+                                 Utf8(c.written) + "\""))
+        << b.Both();
+    EXPECT_TRUE(Has(b.Err(), "must hold a whole number")) << b.Both();
+    EXPECT_FALSE(Has(b.Both(), "Threads=0")) << b.Both();
+    EXPECT_FALSE(Has(b.Out(), "Running")) << b.Both();
+    EXPECT_FALSE(platform::FileExists(log)) << "nothing ran";
+  }
+}
+
 // A statement log or report whose name, after links and "..", is the project file or a file the
 // tasks read is refused before the run, naming both; neither file changes.
 TEST(ConsoleProcess, OutputThatWouldReplaceTheProjectOrAFileItReadsIsRefused) {
