@@ -175,6 +175,27 @@ TEST(ConsoleProcess, UnreachableDatabaseNamesTheLog) {
   EXPECT_TRUE(Has(b.Log(), "Could not connect")) << b.Log();
 }
 
+// A program log that cannot be written is told once on standard error with its reason; the
+// messages then point there, not to the file, and the error lines are printed there.
+TEST(ConsoleProcess, AProgramLogThatCannotBeWrittenIsToldAndItsDetailsPrinted) {
+  Project p;
+  p.Tasks.push_back(MakeTask(L"insert into no_such_table values (1)", 2, 2));
+  Brunox b({"-c", Utf8(WriteSqliteProject(L"nolog.bxp", p))});
+  b.WriteSettings(L"LogFilePath=/proc/nosuch/prog.log\n");
+  EXPECT_EQ(2, b.Run()) << b.Both();
+  const std::string told =
+      "The program log '/proc/nosuch/prog.log' cannot be written: No such file or directory.";
+  EXPECT_TRUE(Has(b.Err(), told + " Its error lines go to standard error instead.\n"))
+      << b.Both();
+  EXPECT_EQ(b.Err().find(told), b.Err().rfind(told)) << "once";
+  EXPECT_TRUE(Has(b.Err(), "ERROR Wrong stmt:")) << b.Both();
+  EXPECT_TRUE(Has(b.Err(), "no_such_table")) << b.Both();
+  EXPECT_TRUE(Has(b.Out(), "Threads with a failing statement: 2. The details are above on "
+                           "standard error: the program log cannot be written.\n"))
+      << b.Both();
+  EXPECT_FALSE(Has(b.Both(), "See the log for details")) << b.Both();
+}
+
 TEST(ConsoleProcess, FailingStatementFailsTheRun) {
   Project p;
   p.Tasks.push_back(MakeTask(L"insert into no_such_table values (1)", 3, 2));

@@ -39,6 +39,9 @@ std::wstring TrimQuotes(const std::wstring& s) { return platform::Trim(s, L"\"")
 // Where a user finds the details of what went wrong.
 std::wstring SeeTheLog() {
   if (CLog::Level() >= 2) return L"The program log is off (setting LogLevel=2).";
+  // The log's error lines went to standard error, after a line that says why.
+  if (!CLog::Unwritable().empty())
+    return L"The details are above on standard error: the program log cannot be written.";
   return L"See the log for details: " + CLog::FilePath();
 }
 
