@@ -196,6 +196,29 @@ TEST(ConsoleProcess, AProgramLogThatCannotBeWrittenIsToldAndItsDetailsPrinted) {
   EXPECT_FALSE(Has(b.Both(), "See the log for details")) << b.Both();
 }
 
+// A settings file that is no text is kept aside under a name of its own when the run saves the
+// settings; standard error names the copy and says its settings no longer apply.
+TEST(ConsoleProcess, ASettingsFileKeptAsideIsNamedOnStandardError) {
+  Project p;
+  p.Tasks.push_back(MakeTask(L"select 1", 1, 1));
+  Brunox b({"-c", Utf8(WriteSqliteProject(L"settings.bxp", p))});
+  ::mkdir(b.ConfigFolder().c_str(), 0700);
+  const std::string settings = b.ConfigFolder() + "/settings.ini";
+  const std::string junk = std::string("[General]\nStatPeriod=5\n\x01") + '\0' + "\xFF junk";
+  ASSERT_TRUE(platform::WriteFileBytes(platform::FromUtf8(settings), junk));
+  EXPECT_EQ(0, b.Run()) << b.Both();
+  const std::regex told(
+      "\\[Warning!\\] The settings file '" + settings +
+      "' could not be used \\([^\n]*\\); it was kept as '(" + settings +
+      "\\.[0-9]{8}-[0-9]{6}\\.bak)' and a new one written\\. None of the settings it held "
+      "apply any more");
+  std::smatch m;
+  const std::string err = b.Err();
+  ASSERT_TRUE(std::regex_search(err, m, told)) << b.Both();
+  EXPECT_EQ(junk, ReadAll(m[1])) << "the copy is the file as it was";
+  EXPECT_TRUE(Has(b.Log(), m[1].str())) << b.Log();
+}
+
 TEST(ConsoleProcess, FailingStatementFailsTheRun) {
   Project p;
   p.Tasks.push_back(MakeTask(L"insert into no_such_table values (1)", 3, 2));

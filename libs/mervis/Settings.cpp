@@ -1,6 +1,8 @@
 #include "mervis/Settings.h"
 
+#include <atomic>
 #include <cerrno>
+#include <ctime>
 #include <cstdio>
 #include <mutex>
 #include <unordered_map>
@@ -68,20 +70,53 @@ std::wstring SettingsFilePath() {
   return platform::JoinPath(platform::ConfigFolder(), L"settings.ini");
 }
 
+std::atomic<void (*)(const std::wstring&)> g_noticeSink{nullptr};
+
+// Tells the program log, and where the program asked (console mode: standard error).
+void Notice(const std::wstring& text) {
+  CLog::Bug2(text);
+  if (auto* sink = g_noticeSink.load()) sink(text);
+}
+
+// "<name>.<date>-<time>.bak", with "-2", "-3", ... when a file of that name is there already.
+std::wstring BackupName(const std::wstring& path, int attempt) {
+  const std::time_t now = std::time(nullptr);
+  std::tm t{};
+  localtime_r(&now, &t);
+  std::wstring name = path + platform::Format(L".%04d%02d%02d-%02d%02d%02d", t.tm_year + 1900,
+                                              t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min,
+                                              t.tm_sec);
+  if (attempt > 1) name += L"-" + platform::FromInt(attempt);
+  return name + L".bak";
+}
+
 // A settings file that cannot be read, or holds no text, is never written over: it moves aside to
-// "<name>.bak" (an older one there gives way), and the log says so. False when it cannot be moved.
+// a name of its own, so that no copy kept earlier gives way (it may be the only one of the user's
+// settings), and the log says so. False when it cannot be moved.
 bool KeepUnreadableFile(const std::wstring& path, const std::wstring& why) {
-  const std::wstring backup = path + L".bak";
-  if (std::rename(platform::NativePath(path).c_str(), platform::NativePath(backup).c_str()) != 0) {
-    const int code = errno;
+  constexpr int kMostAttempts = 1000;
+  std::wstring backup;
+  int code = 0;
+  for (int attempt = 1; attempt <= kMostAttempts; ++attempt) {
+    backup = BackupName(path, attempt);
+    errno = 0;
+    if (platform::RenameNoReplace(path, backup)) {
+      code = 0;
+      break;
+    }
+    code = errno != 0 ? errno : EIO;
+    if (code != EEXIST) break;
+  }
+  if (code != 0) {
     std::wstring reason;
     CLog::FormatLastError(&reason, code);
-    CLog::Bug2(L"The settings file could not be used (" + why + L") nor kept as '" + backup +
-               L"' (" + reason + L"); the settings were not saved.");
+    Notice(L"The settings file '" + path + L"' could not be used (" + why + L") nor kept as '" +
+           backup + L"' (" + reason + L"); the settings were not saved.");
     return false;
   }
-  CLog::Bug2(L"The settings file could not be used (" + why + L"); it was kept as '" + backup +
-             L"' and a new '" + path + L"' written.");
+  Notice(L"The settings file '" + path + L"' could not be used (" + why + L"); it was kept as '" +
+         backup + L"' and a new one written. None of the settings it held apply any more: " +
+         L"every setting not changed since is at its default.");
   return true;
 }
 
@@ -94,6 +129,8 @@ std::wstring WhyNotSettings(const CSysReg& reg) {
 }
 
 }  // namespace
+
+void _Settings::SetNoticeSink(void (*sink)(const std::wstring& text)) { g_noticeSink = sink; }
 
 struct _Settings::Data {
   struct Key {

@@ -197,6 +197,12 @@ std::wstring StatementLogLine() {
   return L"Executed-statement log: " + log + L"\n";
 }
 
+// A settings file moved aside is told where a console user looks, not only in the program log.
+void TellSettingsNotice(const std::wstring& text) {
+  platform::Ui().MessageBox(text, L"Warning!", platform::MsgButtons::Ok,
+                            platform::MsgIcon::Warning);
+}
+
 }  // namespace
 
 CBrunoxApp::CBrunoxApp() { g_app = this; }
@@ -298,6 +304,8 @@ int CBrunoxApp::InitInstance() {
   ProjectArgument.clear();
   FileList.clear();
   ParseParams();
+  // Loading the project saves the recent-projects list, which may move the settings file aside.
+  _Settings::SetNoticeSink(console_ ? TellSettingsNotice : nullptr);
 
   if (!usageError_.empty()) {
     ShowError(usageError_ + L"\n" + platform::TrimRight(UsageText(), L"\n"));
@@ -330,6 +338,7 @@ int CBrunoxApp::InitInstance() {
   delete g_runner;
   g_runner = nullptr;
   CLog::State(nullptr);
+  _Settings::SetNoticeSink(nullptr);
   delete g_settings;
   g_settings = nullptr;
   Terminate();
