@@ -23,18 +23,17 @@ bool LooksBinary(const std::wstring& text) {
 
 // The keys the loader reads as numbers. Read like _wtoi, "1.5" would be 1, "2abc" 2 and "abc"
 // 0, so a run would go on with a number the user did not write. DoType is left out: a run mode
-// that is no number is kept as written and refused by the run itself.
-const wchar_t* const kPackageNumberKeys[] = {L"Seconds",    L"EachTasks", L"AllTasks",
-                                             L"AtLeast",    L"OpenReport", L"ShowPlan",
-                                             L"pcIsReport", L"pcIsSQL",   L"pcIsText",
-                                             L"IniReports", L"Tasks"};
-const wchar_t* const kCounterNumberKeys[] = {L"PerfEnabled"};
-constexpr int kCounterSlots = 5;
+// that is no number is kept as written and refused by the run itself. The run limits are counted
+// in 64 bits; every other number key is a 32-bit field.
+const wchar_t* const kRunLimitKeys[] = {L"Seconds", L"EachTasks", L"AllTasks", L"AtLeast"};
+const wchar_t* const kPackageNumberKeys[] = {L"OpenReport", L"ShowPlan", L"pcIsReport",
+                                             L"pcIsSQL",    L"pcIsText", L"IniReports"};
+constexpr int kCounterSlots = 5;  // PerfEnabled0 to PerfEnabled4
 const wchar_t* const kTaskNumberKeys[] = {
-    L"AllRows",  L"Delay",         L"DelayMax",   L"Priority",      L"SQLDelay",
-    L"Rows",     L"Threads",       L"ExecCntr",   L"TDU",           L"isActive",
-    L"UseParser", L"UseFileSQL",   L"DefConnect", L"ParamType",     L"iStmtDelay",
-    L"iStmtDelayMax", L"AsTransaction", L"bSaveThreadResults", L"TaskGroup", L"Params"};
+    L"AllRows",    L"Delay",         L"DelayMax",           L"Priority",  L"SQLDelay",
+    L"Rows",       L"Threads",       L"ExecCntr",           L"TDU",       L"isActive",
+    L"UseParser",  L"UseFileSQL",    L"DefConnect",         L"ParamType", L"iStmtDelay",
+    L"iStmtDelayMax", L"AsTransaction", L"bSaveThreadResults", L"TaskGroup"};
 const wchar_t* const kParamNumberKeys[] = {L"PropMethod",  L"PropFrom",  L"PropTo",
                                            L"PropLenFrom", L"PropLenTo", L"PropStrType"};
 // As many as the loader reads at most.
@@ -46,11 +45,11 @@ class NumberKeys {
  public:
   explicit NumberKeys(const CSysReg& file) : file_(file) {}
 
-  // The key's number, or `missing` when the file does not hold one (absent, empty or no number).
-  long long Check(const std::wstring& key, bool wholeInt, long long missing = 0) {
-    if (!file_.HasKey(key)) return missing;
+  // The key's number; 0 when the file holds none (absent, empty or no number).
+  long long Check(const std::wstring& key, bool wholeInt) {
+    if (!file_.HasKey(key)) return 0;
     const std::wstring text = file_.Read(key, L"");
-    if (platform::Trim(text).empty()) return missing;
+    if (platform::Trim(text).empty()) return 0;
     long long number = 0;
     const bool parsed = platform::ParseInt64(text, number);
     if (parsed && (!wholeInt || (number >= std::numeric_limits<int>::min() &&
@@ -58,7 +57,7 @@ class NumberKeys {
       return number;
     problems_ += L"\n  [" + file_.CurrentSection() + L"] " + key + L"=\"" + text + L"\"" +
                  (parsed ? L" (past the largest number it may hold)" : L"");
-    return missing;
+    return 0;
   }
   const std::wstring& Problems() const { return problems_; }
 
@@ -70,27 +69,17 @@ class NumberKeys {
 std::wstring NumberProblems(CSysReg& file) {
   NumberKeys keys(file);
   file.Section(L"Package", 0);
-  long long tasks = 0;
-  for (const wchar_t* key : kPackageNumberKeys) {
-    // The run limits are counted in 64 bits; the rest are 32-bit fields.
-    const std::wstring name = key;
-    const bool limit = name == L"Seconds" || name == L"EachTasks" || name == L"AllTasks" ||
-                       name == L"AtLeast";
-    const long long number = keys.Check(name, !limit);
-    if (name == L"Tasks") tasks = std::clamp(number, 0LL, kMostTasks);
-  }
-  for (const wchar_t* key : kCounterNumberKeys)
-    for (int slot = 0; slot < kCounterSlots; ++slot)
-      keys.Check(key + platform::FromInt(slot), true);
+  for (const wchar_t* key : kRunLimitKeys) keys.Check(key, false);
+  for (const wchar_t* key : kPackageNumberKeys) keys.Check(key, true);
+  for (int slot = 0; slot < kCounterSlots; ++slot)
+    keys.Check(L"PerfEnabled" + platform::FromInt(slot), true);
+  const long long tasks = std::clamp(keys.Check(L"Tasks", true), 0LL, kMostTasks);
   for (long long i = 0; i < tasks; ++i) {
     const std::wstring section = L"Task" + platform::FromInt(i);
     if (!file.HasSection(section)) break;  // where the loader stops too
     file.Section(section, 0);
-    long long params = 0;
-    for (const wchar_t* key : kTaskNumberKeys) {
-      const long long number = keys.Check(key, true);
-      if (std::wstring(key) == L"Params") params = std::clamp(number, 0LL, kMostParams);
-    }
+    for (const wchar_t* key : kTaskNumberKeys) keys.Check(key, true);
+    const long long params = std::clamp(keys.Check(L"Params", true), 0LL, kMostParams);
     for (long long n = 0; n < params; ++n)
       for (const wchar_t* key : kParamNumberKeys) keys.Check(key + platform::FromInt(n), true);
   }

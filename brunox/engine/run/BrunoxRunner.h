@@ -132,8 +132,9 @@ class BrunoxRunner {
   static void PrepareOneLine(std::wstring* text, const std::wstring& line, wchar_t separator);
   // The next line of `file`, going back to its start at the end (under kLockValueFileRead), and
   // its number in the file when `number` is given. False when the file has no line or reading
-  // failed (ValueFile::Error says why).
-  bool NextValueLine(ValueFile* file, std::wstring* line, std::size_t* number = nullptr);
+  // failed; `error`, when given, then says why (ValueFile::Error, read under the lock).
+  bool NextValueLine(ValueFile* file, std::wstring* line, std::size_t* number = nullptr,
+                     std::wstring* error = nullptr);
   // The fields of value-file line `number` of the record's task, as many as the statement has
   // markers (`markers`, HighestMarker) at least: the missing ones are empty, and the program log
   // says so once per task, naming the file and the line.

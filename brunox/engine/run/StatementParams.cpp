@@ -81,9 +81,14 @@ void BrunoxRunner::PrepareOneLine(std::wstring* text, const std::wstring& line, 
   *text = FillMarkers(*text, fields);
 }
 
-bool BrunoxRunner::NextValueLine(ValueFile* file, std::wstring* line, std::size_t* number) {
+bool BrunoxRunner::NextValueLine(ValueFile* file, std::wstring* line, std::size_t* number,
+                                 std::wstring* error) {
   std::lock_guard lock(locks_[kLockValueFileRead]);
-  if (!file || !file->ReadLineWrapping(line)) return false;
+  if (!file) return false;
+  if (!file->ReadLineWrapping(line)) {
+    if (error) *error = file->Error();
+    return false;
+  }
   if (number) *number = file->LineNumber();
   return true;
 }

@@ -219,9 +219,10 @@ std::optional<std::vector<std::wstring>> Worker::NextValues() {
   if (!valueFileOpen_) return std::nullopt;
   std::wstring line;
   std::size_t number = 0;
-  if (!runner_.NextValueLine(valueFile_, &line, &number)) {
+  std::wstring error;
+  if (!runner_.NextValueLine(valueFile_, &line, &number, &error)) {
     // Running the statements with their markers as they stand would store them as values.
-    runner_.ReportValueFileError(task_, valueFile_->Error());
+    runner_.ReportValueFileError(task_, error);
     valueFileFailed_ = true;
     return std::nullopt;
   }
