@@ -42,7 +42,6 @@ class ValueFile {
   void Rewind();
   // The number of the line the last read returned, from 1; 0 before the first.
   std::size_t LineNumber() const { return lineNumber_; }
-  const std::wstring& Path() const { return path_; }
 
  private:
   platform::UniqueFile file_;
