@@ -1,5 +1,6 @@
 #include "mervis/Settings.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <ctime>
@@ -90,10 +91,41 @@ std::wstring BackupName(const std::wstring& path, int attempt) {
   return name + L".bak";
 }
 
+// The settings a file that is no settings text still names, as "[General] StatPeriod, LastFile;
+// [Report] ReportTitle": what no longer applies once it is kept aside. Names holding control
+// characters are junk, not settings; a long list ends with how many more there are.
+std::wstring HeldSettings(CSysReg& reg) {
+  constexpr size_t kMostNamed = 30;
+  const auto printable = [](const std::wstring& name) {
+    return !name.empty() &&
+           std::none_of(name.begin(), name.end(), [](wchar_t c) { return c < L' ' || c == 0x7F; });
+  };
+  std::wstring list;
+  size_t named = 0, more = 0;
+  for (const std::wstring& section : reg.Sections()) {
+    if (!printable(section)) continue;
+    reg.Section(section);
+    std::wstring keys;
+    for (const std::wstring& key : reg.Keys()) {
+      if (!printable(key)) continue;
+      if (named == kMostNamed) {
+        ++more;
+        continue;
+      }
+      keys += (keys.empty() ? L"" : L", ") + key;
+      ++named;
+    }
+    if (!keys.empty()) list += (list.empty() ? L"[" : L"; [") + section + L"] " + keys;
+  }
+  if (more > 0) list += L" and " + platform::FromInt(static_cast<long long>(more)) + L" more";
+  return list;
+}
+
 // A settings file that cannot be read, or holds no text, is never written over: it moves aside to
 // a name of its own, so that no copy kept earlier gives way (it may be the only one of the user's
-// settings), and the log says so. False when it cannot be moved.
-bool KeepUnreadableFile(const std::wstring& path, const std::wstring& why) {
+// settings), and the log says so, naming the settings it held. False when it cannot be moved.
+bool KeepUnreadableFile(const std::wstring& path, const std::wstring& why,
+                        const std::wstring& held) {
   constexpr int kMostAttempts = 1000;
   std::wstring backup;
   int code = 0;
@@ -115,8 +147,8 @@ bool KeepUnreadableFile(const std::wstring& path, const std::wstring& why) {
     return false;
   }
   Notice(L"The settings file '" + path + L"' could not be used (" + why + L"); it was kept as '" +
-         backup + L"' and a new one written. None of the settings it held apply any more: " +
-         L"every setting not changed since is at its default.");
+         backup + L"' and a new one written. None of the settings it held apply any more (each " +
+         L"is at its default until set again)" + (held.empty() ? L"." : L": " + held + L"."));
   return true;
 }
 
@@ -247,7 +279,7 @@ bool _Settings::SaveData() {
     // Nothing of the file counts, so every stored value counts as its default; while none
     // differs there is nothing to write, and the file stays for the user to look at.
     if (!d->DiffersFromDefaults()) return true;
-    if (!KeepUnreadableFile(path, why)) return false;
+    if (!KeepUnreadableFile(path, why, HeldSettings(reg))) return false;
     reg.Clear();  // a new file: nothing of the old one is carried into it
   }
   d->WriteChanges(reg);

@@ -249,6 +249,12 @@ TEST_F(EngineTest, EverySettingsFileKeptAsideKeepsACopyOfItsOwn) {
   std::sort(written.begin(), written.end());
   EXPECT_EQ(kept, written);
   ASSERT_EQ(notices.size(), 3u);
+  // What the file still names is what no longer applies; its junk is no setting.
+  EXPECT_NE(notices[0].find(L"(each is at its default until set again): [General] StatPeriod."),
+            std::wstring::npos)
+      << platform::ToUtf8(notices[0]);
+  EXPECT_TRUE(platform::EndsWith(notices[2], L"(each is at its default until set again)."))
+      << platform::ToUtf8(notices[2]);
   const std::string logged = enginetest::ReadBytes(log);
   for (const std::wstring& copy : copies) {
     EXPECT_NE(logged.find(platform::ToUtf8(copy)), std::string::npos) << logged;
