@@ -1,5 +1,6 @@
 // Loads arbitrary bytes as a project file, saves the project and loads the saved file into a
-// second project: whatever the loader made of the input must survive its own save unchanged.
+// second project: whatever the loader made of the input must survive its own save unchanged, and
+// the project-file check takes any input and accepts the numbers saved from a file it passed.
 // Runs without settings, as a tool would; the files live on the memory file system
 // (ScratchFiles.h).
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include "ScratchFiles.h"
 #include "brunox/engine/project/Project.h"
 #include "brunox/engine/project/ProjectCompare.h"
+#include "brunox/engine/project/ProjectFileCheck.h"
 #include "platform/Text.h"
 #include "platform/TextFile.h"
 
@@ -24,9 +26,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   platform::RemoveFile(saved);
   platform::RemoveFile(backup);
 
+  // The check the console and the window run before loading: any input, no crash or hang.
+  const bool inputPasses = ProjectFileProblem(input).empty();
   Project first;
   first.Load(input);
   if (first.Save(saved) != 1) std::abort();
+  // Numbers the check accepted are written back as numbers it accepts.
+  if (inputPasses &&
+      ProjectFileProblem(saved).find(L"must hold a whole number") != std::wstring::npos) {
+    std::fprintf(stderr, "saved project has number keys the check refuses: %s\n",
+                 platform::ToUtf8(ProjectFileProblem(saved)).c_str());
+    std::abort();
+  }
   Project second;
   second.Load(saved);
 

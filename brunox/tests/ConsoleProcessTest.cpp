@@ -174,6 +174,50 @@ TEST(ConsoleProcess, UnreachableDatabaseNamesTheLog) {
   EXPECT_TRUE(Has(b.Log(), "Could not connect")) << b.Log();
 }
 
+// A program log that cannot be written is told once on standard error with its reason; the
+// messages then point there, not to the file, and the error lines are printed there.
+TEST(ConsoleProcess, AProgramLogThatCannotBeWrittenIsToldAndItsDetailsPrinted) {
+  Project p;
+  p.Tasks.push_back(MakeTask(L"insert into no_such_table values (1)", 2, 2));
+  Brunox b({"-c", Utf8(WriteSqliteProject(L"nolog.bxp", p))});
+  b.WriteSettings(L"LogFilePath=/proc/nosuch/prog.log\n");
+  EXPECT_EQ(2, b.Run()) << b.Both();
+  const std::string told =
+      "The program log '/proc/nosuch/prog.log' cannot be written: No such file or directory.";
+  EXPECT_TRUE(Has(b.Err(), told + " Its error lines go to standard error instead.\n"))
+      << b.Both();
+  EXPECT_EQ(b.Err().find(told), b.Err().rfind(told)) << "once";
+  EXPECT_TRUE(Has(b.Err(), "ERROR Wrong stmt:")) << b.Both();
+  EXPECT_TRUE(Has(b.Err(), "no_such_table")) << b.Both();
+  EXPECT_TRUE(Has(b.Out(), "Threads with a failing statement: 2. The details are above on "
+                           "standard error: the program log cannot be written.\n"))
+      << b.Both();
+  EXPECT_FALSE(Has(b.Both(), "See the log for details")) << b.Both();
+}
+
+// A settings file that is no text is kept aside under a name of its own when the run saves the
+// settings; standard error names the copy and says its settings no longer apply.
+TEST(ConsoleProcess, ASettingsFileKeptAsideIsNamedOnStandardError) {
+  Project p;
+  p.Tasks.push_back(MakeTask(L"select 1", 1, 1));
+  Brunox b({"-c", Utf8(WriteSqliteProject(L"settings.bxp", p))});
+  ::mkdir(b.ConfigFolder().c_str(), 0700);
+  const std::string settings = b.ConfigFolder() + "/settings.ini";
+  const std::string junk = std::string("[General]\nStatPeriod=5\n\x01") + '\0' + "\xFF junk";
+  ASSERT_TRUE(platform::WriteFileBytes(platform::FromUtf8(settings), junk));
+  EXPECT_EQ(0, b.Run()) << b.Both();
+  const std::regex told(
+      "\\[Warning!\\] The settings file '" + settings +
+      "' could not be used \\([^\n]*\\); it was kept as '(" + settings +
+      "\\.[0-9]{8}-[0-9]{6}\\.bak)' and a new one written\\. None of the settings it held "
+      "apply any more");
+  std::smatch m;
+  const std::string err = b.Err();
+  ASSERT_TRUE(std::regex_search(err, m, told)) << b.Both();
+  EXPECT_EQ(junk, ReadAll(m[1])) << "the copy is the file as it was";
+  EXPECT_TRUE(Has(b.Log(), m[1].str())) << b.Log();
+}
+
 TEST(ConsoleProcess, FailingStatementFailsTheRun) {
   Project p;
   p.Tasks.push_back(MakeTask(L"insert into no_such_table values (1)", 3, 2));
@@ -326,6 +370,50 @@ TEST(ConsoleProcess, RunModeThatIsNoWholeNumberIsRefusedBeforeTheRun) {
         << b.Both();
     EXPECT_FALSE(Has(b.Out(), "Running")) << b.Both();
     EXPECT_FALSE(Has(b.Out(), "Run finished")) << b.Both();
+    EXPECT_FALSE(platform::FileExists(log)) << "nothing ran";
+  }
+}
+
+// Number keys that hold text which is no whole number are refused before the run as DoType is,
+// quoting the key and its text: "1.5" does not run 1 s, "2abc" not 2 rounds, "abc" threads are
+// not told as Threads=0, and "soon" is no think time of 0.
+TEST(ConsoleProcess, NumberKeysThatHoldNoWholeNumberAreRefusedBeforeTheRun) {
+  Project p;
+  p.Tasks.push_back(MakeTask(L"select 1", 1, 3));
+  const std::wstring path = WriteSqliteProject(L"numbers.bxp", p);
+  const std::wstring log = LogStatementsBeside(path);
+  std::string saved;
+  ASSERT_TRUE(platform::ReadFileBytes(path, saved));
+  const struct {
+    const wchar_t* key;
+    const wchar_t* section;
+    const wchar_t* written;
+    const wchar_t* doType;
+  } cases[] = {
+      {L"Seconds", L"Package", L"1.5", L"2"},
+      {L"EachTasks", L"Package", L"2abc", L"3"},
+      {L"Threads", L"Task0", L"abc", L"1"},
+      {L"Delay", L"Task0", L"soon", L"1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Utf8(c.key));
+    std::wstring text = platform::ReplaceAll(platform::FromUtf8(saved), L"\nDoType=1\n",
+                                             L"\nDoType=" + std::wstring(c.doType) + L"\n");
+    const std::wstring header = L"[" + std::wstring(c.section) + L"]\n";
+    ASSERT_NE(std::wstring::npos, text.find(header));
+    // The file's own line for the key comes after the inserted one: the first is the one read.
+    text = platform::ReplaceAll(text, header,
+                                header + c.key + L"=" + c.written + L"\n");
+    ASSERT_TRUE(platform::WriteFileBytes(path, Utf8(text)));
+    Brunox b({"-c", Utf8(path)});
+    b.Start();
+    EXPECT_EQ(1, b.Wait(seconds(20))) << b.Both();
+    EXPECT_TRUE(Has(b.Err(), "[" + Utf8(c.section) + "] " + Utf8(c.key) + "=\"" +
+                                 Utf8(c.written) + "\""))
+        << b.Both();
+    EXPECT_TRUE(Has(b.Err(), "must hold a whole number")) << b.Both();
+    EXPECT_FALSE(Has(b.Both(), "Threads=0")) << b.Both();
+    EXPECT_FALSE(Has(b.Out(), "Running")) << b.Both();
     EXPECT_FALSE(platform::FileExists(log)) << "nothing ran";
   }
 }
@@ -1206,6 +1294,30 @@ TEST(ConsoleProcess, ParametersComeFromXmlAndJsonFiles) {
   std::unique_ptr<CDB> db = ProjectDatabase(path);
   ASSERT_TRUE(db && db->IsConnected());
   EXPECT_EQ(L"Caf\u00E9-Ink Caf\u00E9-Ink Caf\u00E9-Ink", TargetRows(*db));
+}
+
+// A value-file line over the reader's cap fails the run with one error naming the task and the
+// file, as a missing file does; the rounds after it are not run with "?1" as their value.
+TEST(ConsoleProcess, AValueFileLineOverTheCapFailsTheRunAndNoMarkerIsStored) {
+  Project p;
+  p.Tasks.push_back(MakeTask(L"insert into target values ('?1')", 1, 5));
+  p.Tasks.back().Name = L"reader";
+  p.Tasks.back().ParamType = kParamsFromFile;
+  const std::wstring path = WriteSqliteProject(L"longline.bxp", p);
+  const std::wstring values = platform::FolderPart(path) + L"/values.txt";
+  ASSERT_TRUE(platform::WriteFileBytes(values, "first\n" + std::string(1100 * 1024, 'x') + "\n"));
+  apptest::EditProject(path, [&](Project& q) { q.Tasks[0].File = values; });
+  ASSERT_NO_FATAL_FAILURE(PrepareTarget(path));
+
+  Brunox b({"-c", Utf8(path)});
+  EXPECT_EQ(2, b.Run()) << b.Both();
+  const std::string error =
+      "Task 'reader': The value file '" + Utf8(values) + "' has a line longer than 1024 KiB";
+  EXPECT_TRUE(Has(b.Err(), error)) << b.Both();
+  EXPECT_EQ(b.Err().find(error), b.Err().rfind(error)) << "once";
+  std::unique_ptr<CDB> db = ProjectDatabase(path);
+  ASSERT_TRUE(db && db->IsConnected());
+  EXPECT_EQ(L"first", TargetRows(*db));
 }
 
 }  // namespace

@@ -54,6 +54,50 @@ TEST(ProjectFileCheck, NamesWhatIsWrong) {
             ProjectFileProblem(other));
 }
 
+// A number key read like _wtoi would run with a number the user did not write ("1.5" as 1,
+// "2abc" as 2, "soon" as 0): each is named with its section and its text as written. An empty
+// value or a missing key keeps its default, as does a run mode that is no number (the run
+// refuses that itself).
+TEST(ProjectFileCheck, NumberKeysThatHoldNoWholeNumberAreNamed) {
+  const std::string task = "[Task0]\nName=t\nSQL=select 1\nParams=1\nPropTempl0=x\n";
+  const struct {
+    std::string package;
+    std::string task;
+    std::wstring named;  // "" when the file passes
+  } cases[] = {
+      {"Seconds=1.5\n", "", L"[Package] Seconds=\"1.5\""},
+      {"EachTasks=2abc\n", "", L"[Package] EachTasks=\"2abc\""},
+      {"PerfEnabled3=yes\n", "", L"[Package] PerfEnabled3=\"yes\""},
+      {"", "Threads=abc\n", L"[Task0] Threads=\"abc\""},
+      {"", "Delay=soon\n", L"[Task0] Delay=\"soon\""},
+      {"", "Rows=1e3\n", L"[Task0] Rows=\"1e3\""},
+      {"", "isActive=yes\n", L"[Task0] isActive=\"yes\""},
+      {"", "PropTo0=9.5\n", L"[Task0] PropTo0=\"9.5\""},
+      {"", "ExecCntr=99999999999\n",
+       L"[Task0] ExecCntr=\"99999999999\" (past the largest number it may hold)"},
+      {"Seconds=\nDoType=abc\n", "Threads=\nDelay= 20 \nExecCntr=-1\n", L""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(platform::ToUtf8(c.named));
+    const std::wstring path = WriteBytes(
+        L"numbers.bxp", "[Package]\nTasks=1\n" + c.package + task + c.task);
+    const std::wstring problem = ProjectFileProblem(path);
+    if (c.named.empty()) {
+      EXPECT_EQ(L"", problem);
+      continue;
+    }
+    EXPECT_EQ(L"The project file '" + path +
+                  L"' cannot be run as written: these keys must hold a whole number or nothing, "
+                  L"and do not:\n  " + c.named,
+              problem);
+  }
+  // Every key is named, not only the first; a task the file does not hold is not read.
+  const std::wstring both = WriteBytes(
+      L"both.bxp", "[Package]\nTasks=1\nAllTasks=x\n[Task0]\nRows=y\n[Task1]\nRows=z\n");
+  EXPECT_TRUE(platform::EndsWith(ProjectFileProblem(both),
+                                 L":\n  [Package] AllTasks=\"x\"\n  [Task0] Rows=\"y\""));
+}
+
 TEST(ProjectFileCheck, FoldersAndFifosAreRefusedWithoutWaiting) {
   const std::wstring folder = platform::FolderPart(testsupport::NewScratchPath(L"x"));
   EXPECT_EQ(L"'" + folder + L"' is a folder, not a file.", ProjectFileProblem(folder));

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -30,6 +31,7 @@ struct LogState {
   std::FILE* file = nullptr;
   std::wstring path;
   std::deque<std::wstring> lastRows;
+  std::wstring unwritable;  // why the file cannot be written; its error lines go to stderr
 };
 
 LogState& Shared() {
@@ -58,6 +60,25 @@ std::wstring Timestamp() {
                           static_cast<int>(tv.tv_usec / 1000));
 }
 
+void ToStandardError(const std::string& bytes) {
+  std::fwrite(bytes.data(), 1, bytes.size(), stderr);
+  std::fflush(stderr);
+}
+
+// Caller holds s.mutex. Tells once why the file cannot be written; the user would otherwise be
+// sent to a log that holds nothing.
+void CannotWrite(LogState& s, int code) {
+  if (s.file) std::fclose(s.file);
+  s.file = nullptr;
+  std::wstring reason;
+  CLog::FormatLastError(&reason, code);
+  s.unwritable = L"The program log '" + s.path + L"' cannot be written: " + reason + L".";
+  ToStandardError(platform::ToUtf8(s.unwritable) +
+                  " Its error lines go to standard error instead.\n");
+}
+
+bool IsErrorLine(const std::wstring& text) { return platform::StartsWith(text, L"ERROR "); }
+
 void WriteLine(const std::wstring& text) {
   const std::wstring line =
       Timestamp() + L" [" + platform::FromInt(static_cast<long long>(gettid())) + L"] " + text;
@@ -65,12 +86,16 @@ void WriteLine(const std::wstring& text) {
   std::lock_guard lock(s.mutex);
   s.lastRows.push_back(line);
   while (s.lastRows.size() > kKeptRows) s.lastRows.pop_front();
+  const std::string bytes = platform::ToUtf8(line) + "\n";
   if (s.file) {
     // Flushed line by line so that the lines before a crash are on disk.
-    const std::string bytes = platform::ToUtf8(line) + "\n";
-    std::fwrite(bytes.data(), 1, bytes.size(), s.file);
-    std::fflush(s.file);
+    errno = 0;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), s.file) == bytes.size() &&
+                         std::fflush(s.file) == 0;
+    if (written) return;
+    CannotWrite(s, errno != 0 ? errno : EIO);
   }
+  if (!s.unwritable.empty() && IsErrorLine(text)) ToStandardError(bytes);
 }
 
 bool Logging() { return CLog::Level() < 2; }
@@ -110,12 +135,20 @@ void CLog::Open(const std::wstring& path, int level) {
   if (s.file) std::fclose(s.file);
   s.file = nullptr;
   s.path = target;
+  s.unwritable.clear();
   level_.store(level, std::memory_order_relaxed);
   if (level >= 2) return;  // no log: not even an empty file
-  // A log that cannot be opened leaves the program running without one.
+  // A log that cannot be opened leaves the program running without one, and says so.
   const std::wstring folder = platform::FolderPart(target);
   if (!folder.empty()) platform::MakeDirectories(folder);
   s.file = std::fopen(platform::NativePath(target).c_str(), "abe");
+  if (!s.file) CannotWrite(s, errno);
+}
+
+std::wstring CLog::Unwritable() {
+  LogState& s = Shared();
+  std::lock_guard lock(s.mutex);
+  return level_.load(std::memory_order_relaxed) >= 2 ? std::wstring() : s.unwritable;
 }
 
 void CLog::Close() {
@@ -123,6 +156,7 @@ void CLog::Close() {
   std::lock_guard lock(s.mutex);
   if (s.file) std::fclose(s.file);
   s.file = nullptr;
+  s.unwritable.clear();
 }
 
 void CLog::SetLevel(int level) { level_.store(level, std::memory_order_relaxed); }

@@ -10,7 +10,11 @@ class LogRepeats;
 class CLog {
  public:
   // Opens (appending) the log file: `path`, or when empty platform::StateFolder()/brunox.log.
+  // A file that cannot be opened, or that a later write fails on (a full disk), is told once on
+  // standard error with the reason; from then on the error lines go there instead.
   static void Open(const std::wstring& path, int level);
+  // Why the log file cannot be written, naming it; empty while it can (or the log is off).
+  static std::wstring Unwritable();
   static void Close();
   static void SetLevel(int level);
   static int Level();

@@ -1,6 +1,9 @@
 #include "mervis/Settings.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <ctime>
 #include <cstdio>
 #include <mutex>
 #include <unordered_map>
@@ -68,20 +71,84 @@ std::wstring SettingsFilePath() {
   return platform::JoinPath(platform::ConfigFolder(), L"settings.ini");
 }
 
+std::atomic<void (*)(const std::wstring&)> g_noticeSink{nullptr};
+
+// Tells the program log, and where the program asked (console mode: standard error).
+void Notice(const std::wstring& text) {
+  CLog::Bug2(text);
+  if (auto* sink = g_noticeSink.load()) sink(text);
+}
+
+// "<name>.<date>-<time>.bak", with "-2", "-3", ... when a file of that name is there already.
+std::wstring BackupName(const std::wstring& path, int attempt) {
+  const std::time_t now = std::time(nullptr);
+  std::tm t{};
+  localtime_r(&now, &t);
+  std::wstring name = path + platform::Format(L".%04d%02d%02d-%02d%02d%02d", t.tm_year + 1900,
+                                              t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min,
+                                              t.tm_sec);
+  if (attempt > 1) name += L"-" + platform::FromInt(attempt);
+  return name + L".bak";
+}
+
+// The settings a file that is no settings text still names, as "[General] StatPeriod, LastFile;
+// [Report] ReportTitle": what no longer applies once it is kept aside. Names holding control
+// characters are junk, not settings; a long list ends with how many more there are.
+std::wstring HeldSettings(CSysReg& reg) {
+  constexpr size_t kMostNamed = 30;
+  const auto printable = [](const std::wstring& name) {
+    return !name.empty() &&
+           std::none_of(name.begin(), name.end(), [](wchar_t c) { return c < L' ' || c == 0x7F; });
+  };
+  std::wstring list;
+  size_t named = 0, more = 0;
+  for (const std::wstring& section : reg.Sections()) {
+    if (!printable(section)) continue;
+    reg.Section(section);
+    std::wstring keys;
+    for (const std::wstring& key : reg.Keys()) {
+      if (!printable(key)) continue;
+      if (named == kMostNamed) {
+        ++more;
+        continue;
+      }
+      keys += (keys.empty() ? L"" : L", ") + key;
+      ++named;
+    }
+    if (!keys.empty()) list += (list.empty() ? L"[" : L"; [") + section + L"] " + keys;
+  }
+  if (more > 0) list += L" and " + platform::FromInt(static_cast<long long>(more)) + L" more";
+  return list;
+}
+
 // A settings file that cannot be read, or holds no text, is never written over: it moves aside to
-// "<name>.bak" (an older one there gives way), and the log says so. False when it cannot be moved.
-bool KeepUnreadableFile(const std::wstring& path, const std::wstring& why) {
-  const std::wstring backup = path + L".bak";
-  if (std::rename(platform::NativePath(path).c_str(), platform::NativePath(backup).c_str()) != 0) {
-    const int code = errno;
+// a name of its own, so that no copy kept earlier gives way (it may be the only one of the user's
+// settings), and the log says so, naming the settings it held. False when it cannot be moved.
+bool KeepUnreadableFile(const std::wstring& path, const std::wstring& why,
+                        const std::wstring& held) {
+  constexpr int kMostAttempts = 1000;
+  std::wstring backup;
+  int code = 0;
+  for (int attempt = 1; attempt <= kMostAttempts; ++attempt) {
+    backup = BackupName(path, attempt);
+    errno = 0;
+    if (platform::RenameNoReplace(path, backup)) {
+      code = 0;
+      break;
+    }
+    code = errno != 0 ? errno : EIO;
+    if (code != EEXIST) break;
+  }
+  if (code != 0) {
     std::wstring reason;
     CLog::FormatLastError(&reason, code);
-    CLog::Bug2(L"The settings file could not be used (" + why + L") nor kept as '" + backup +
-               L"' (" + reason + L"); the settings were not saved.");
+    Notice(L"The settings file '" + path + L"' could not be used (" + why + L") nor kept as '" +
+           backup + L"' (" + reason + L"); the settings were not saved.");
     return false;
   }
-  CLog::Bug2(L"The settings file could not be used (" + why + L"); it was kept as '" + backup +
-             L"' and a new '" + path + L"' written.");
+  Notice(L"The settings file '" + path + L"' could not be used (" + why + L"); it was kept as '" +
+         backup + L"' and a new one written. None of the settings it held apply any more (each " +
+         L"is at its default until set again)" + (held.empty() ? L"." : L": " + held + L"."));
   return true;
 }
 
@@ -94,6 +161,8 @@ std::wstring WhyNotSettings(const CSysReg& reg) {
 }
 
 }  // namespace
+
+void _Settings::SetNoticeSink(void (*sink)(const std::wstring& text)) { g_noticeSink = sink; }
 
 struct _Settings::Data {
   struct Key {
@@ -210,7 +279,7 @@ bool _Settings::SaveData() {
     // Nothing of the file counts, so every stored value counts as its default; while none
     // differs there is nothing to write, and the file stays for the user to look at.
     if (!d->DiffersFromDefaults()) return true;
-    if (!KeepUnreadableFile(path, why)) return false;
+    if (!KeepUnreadableFile(path, why, HeldSettings(reg))) return false;
     reg.Clear();  // a new file: nothing of the old one is carried into it
   }
   d->WriteChanges(reg);

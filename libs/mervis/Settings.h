@@ -30,9 +30,13 @@ class _Settings {
   bool LoadData();
   // Writes the values that differ from what the file holds (a key it lacks holds its default),
   // and nothing when none does; every other line of the file stays as it is, byte for byte
-  // (CSysReg). A file that cannot be read or holds no text is moved to "settings.ini.bak" first,
-  // the program log names it, and a new file is started.
+  // (CSysReg). A file that cannot be read or holds no text is moved aside first to a name of its
+  // own ("settings.ini.<date>-<time>.bak": an earlier copy is never replaced), the program log
+  // and the notice sink name it, and a new file is started.
   bool SaveData();
+  // Where a settings file moved aside is told besides the program log (console mode: standard
+  // error); null for the log alone. For every store of the process.
+  static void SetNoticeSink(void (*sink)(const std::wstring& text));
   // The store's values as the section named after the store in an ini file (other sections of
   // that file are kept), and back. Import sets only registered keys. False when the file cannot
   // be written or read, with the reason (naming the file) in `error` when given; the store is

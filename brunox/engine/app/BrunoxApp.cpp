@@ -42,6 +42,9 @@ std::wstring TrimQuotes(const std::wstring& s) { return platform::Trim(s, L"\"")
 // Where a user finds the details of what went wrong.
 std::wstring SeeTheLog() {
   if (CLog::Level() >= 2) return L"The program log is off (setting LogLevel=2).";
+  // The log's error lines went to standard error, after a line that says why.
+  if (!CLog::Unwritable().empty())
+    return L"The details are above on standard error: the program log cannot be written.";
   return L"See the log for details: " + CLog::FilePath();
 }
 
@@ -99,6 +102,12 @@ std::wstring StatementLogLine() {
   if (!g_runner->StatementLogComplete() || log.empty() || !platform::FileExists(log))
     return L"The executed-statement log could not be written whole. " + SeeTheLog() + L"\n";
   return L"Executed-statement log: " + log + L"\n";
+}
+
+// A settings file moved aside is told where a console user looks, not only in the program log.
+void TellSettingsNotice(const std::wstring& text) {
+  platform::Ui().MessageBox(text, L"Warning!", platform::MsgButtons::Ok,
+                            platform::MsgIcon::Warning);
 }
 
 }  // namespace
@@ -208,6 +217,8 @@ int CBrunoxApp::InitInstance() {
   ProjectArgument.clear();
   FileList.clear();
   ParseParams();
+  // Loading the project saves the recent-projects list, which may move the settings file aside.
+  _Settings::SetNoticeSink(console_ ? TellSettingsNotice : nullptr);
 
   if (!usageError_.empty()) {
     ShowError(usageError_ + L"\n" + platform::TrimRight(UsageText(), L"\n"));
@@ -242,6 +253,7 @@ int CBrunoxApp::InitInstance() {
   delete g_runner;
   g_runner = nullptr;
   CLog::State(nullptr);
+  _Settings::SetNoticeSink(nullptr);
   delete g_settings;
   g_settings = nullptr;
   Terminate();

@@ -5,5 +5,6 @@
 #include <string>
 
 // "" when `path` is a readable project file; else a text that names the file and what is wrong
-// with it (not found, a folder or FIFO, unreadable, empty, binary, no [Package] section).
+// with it (not found, a folder or FIFO, unreadable, empty, binary, no [Package] section, a number
+// key that holds text which is no whole number).
 std::wstring ProjectFileProblem(const std::wstring& path);

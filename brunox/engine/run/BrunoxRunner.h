@@ -140,11 +140,20 @@ class BrunoxRunner {
   // GenerateValues, put in place of the markers ?1..?n of `text` (FillMarkers).
   void ParamsForOneLine(std::wstring* text, ThreadInfo* record, Project* project, CDB* db,
                         bool oneOff = false);
-  // Splits `line` at `separator` and puts field i in place of the marker ?i (FillMarkers).
+  // Splits `line` at `separator` and puts field i in place of the marker ?i (FillMarkers); the
+  // markers past the last field (up to HighestMarker of `text`) become empty text.
   static void PrepareOneLine(std::wstring* text, const std::wstring& line, wchar_t separator);
-  // The next line of `file`, going back to its start at the end (under kLockValueFileRead).
-  // False when the file has no line.
-  bool NextValueLine(ValueFile* file, std::wstring* line);
+  // The next line of `file`, going back to its start at the end (under kLockValueFileRead), and
+  // its number in the file when `number` is given. False when the file has no line or reading
+  // failed; `error`, when given, then says why (ValueFile::Error, read under the lock).
+  bool NextValueLine(ValueFile* file, std::wstring* line, std::size_t* number = nullptr,
+                     std::wstring* error = nullptr);
+  // The fields of value-file line `number` of the record's task, as many as the statement has
+  // markers (`markers`, HighestMarker) at least: the missing ones are empty, and the program log
+  // says so once per task, naming the file and the line.
+  std::vector<std::wstring> FieldsOfLine(const ThreadInfo& record, const std::wstring& line,
+                                         std::size_t number, wchar_t separator,
+                                         std::size_t markers);
   // NextValueLine, then PrepareOneLine. A file without lines leaves the markers as they are.
   void PrepareOneStmt(std::wstring* text, ValueFile* file, wchar_t separator);
   // The value file a worker reads: the task's shared one, or a new one put into *own, which the
@@ -351,6 +360,7 @@ class BrunoxRunner {
   std::wstring firstConnectFailure_;  // under runErrorsMutex_
   std::vector<UnwrittenFile> unwrittenResultFiles_;  // under runErrorsMutex_
   std::set<int> patternErrorTasks_;  // tasks whose pattern error is a run error already
+  std::set<int> shortLineTasks_;     // tasks whose short value-file line the log has told
   bool statementLogComplete_ = true;  // written under kLockStatementLog during a run
   RunStopRules stopRules_;            // loaded before a run prepares anything
   // The connections the runner opened for tasks that do not use the main one, by task index;

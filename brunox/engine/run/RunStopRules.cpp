@@ -6,10 +6,12 @@
 
 namespace {
 
-// The number of a stop rule, or a text saying which rule lacks it in which key.
+// The number of a stop rule, or a text saying which rule lacks it in which key. Text that is no
+// whole number ("1.5", "2abc") is refused as written rather than read as its leading digits.
 std::int64_t RuleNumber(const std::wstring& text, const wchar_t* rule, const wchar_t* key,
                         std::vector<std::wstring>* problems) {
-  const std::int64_t number = platform::ToInt64(text);
+  long long number = 0;
+  if (!platform::ParseInt64(text, number)) number = 0;
   if (number <= 0)
     problems->push_back(
         platform::Format(L"The stop rule '%ls' needs a positive number in %ls; it is \"%ls\". The "

@@ -129,6 +129,13 @@ int BrunoxRunner::PrepareOneTask(Task& task, int index) {
       {
         std::lock_guard lock(locks_[kLockValueLines]);
         got = lineFile->ReadLine(&record.ValueLine);
+        record.ValueLineNumber = lineFile->LineNumber();
+      }
+      // A line the reader refuses is no shortage of lines: it is told as a file that cannot be
+      // read is, and the task's later threads are not started without their line.
+      if (!got && !lineFile->Error().empty()) {
+        ReportValueFileError(task, lineFile->Error());
+        break;
       }
       if (!got) {
         const std::wstring message = platform::Format(

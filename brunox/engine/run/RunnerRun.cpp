@@ -85,6 +85,7 @@ int BrunoxRunner::Run(Project* project) {
     firstConnectFailure_.clear();
     unwrittenResultFiles_.clear();
     patternErrorTasks_.clear();
+    shortLineTasks_.clear();
   }
   statementLogComplete_ = true;
   PauseAll = 0;

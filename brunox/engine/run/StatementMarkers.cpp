@@ -1,5 +1,7 @@
 #include "brunox/engine/run/StatementMarkers.h"
 
+#include <algorithm>
+
 #include "kavra/Parse.h"
 #include "platform/Text.h"
 
@@ -66,8 +68,25 @@ std::wstring FillMarkers(std::wstring_view text, const std::vector<std::wstring>
   return out;
 }
 
+std::size_t HighestMarker(std::wstring_view text) {
+  std::size_t highest = 0;
+  for (std::size_t mark = text.find(L'?'); mark != std::wstring_view::npos;
+       mark = text.find(L'?', mark + 1)) {
+    if (mark + 1 >= text.size() || !IsDigit(text[mark + 1]) || text[mark + 1] == L'0') continue;
+    std::size_t number = 0;
+    for (std::size_t i = mark + 1; i < text.size() && IsDigit(text[i]) && number <= kMostMarkers;
+         ++i)
+      number = number * 10 + static_cast<std::size_t>(text[i] - L'0');
+    if (number <= kMostMarkers) highest = std::max(highest, number);
+  }
+  return highest;
+}
+
 ScriptStatements::ScriptStatements(std::wstring script, bool useParser, int dbms)
-    : script_(std::move(script)), useParser_(useParser), dbms_(dbms) {
+    : script_(std::move(script)),
+      useParser_(useParser),
+      dbms_(dbms),
+      highestMarker_(::HighestMarker(script_)) {
   statements_ = SplitScript(script_, useParser_, dbms_);
   if (useParser_) {
     for (const std::wstring& statement : statements_)

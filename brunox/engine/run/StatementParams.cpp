@@ -1,5 +1,7 @@
 // The values of the parameter markers ?1, ?2, ... of a statement: generated values from the
 // record's pattern engine, or the fields of a value-file line.
+#include <algorithm>
+
 #include "brunox/engine/run/BrunoxRunner.h"
 #include "brunox/engine/project/Project.h"
 #include "brunox/engine/run/StatementMarkers.h"
@@ -76,12 +78,42 @@ void BrunoxRunner::ParamsForOneLine(std::wstring* text, ThreadInfo* record, Proj
 }
 
 void BrunoxRunner::PrepareOneLine(std::wstring* text, const std::wstring& line, wchar_t separator) {
-  *text = FillMarkers(*text, platform::Split(line, separator));
+  std::vector<std::wstring> fields = platform::Split(line, separator);
+  fields.resize(std::max(fields.size(), HighestMarker(*text)));
+  *text = FillMarkers(*text, fields);
 }
 
-bool BrunoxRunner::NextValueLine(ValueFile* file, std::wstring* line) {
+bool BrunoxRunner::NextValueLine(ValueFile* file, std::wstring* line, std::size_t* number,
+                                 std::wstring* error) {
   std::lock_guard lock(locks_[kLockValueFileRead]);
-  return file && file->ReadLineWrapping(line);
+  if (!file) return false;
+  if (!file->ReadLineWrapping(line)) {
+    if (error) *error = file->Error();
+    return false;
+  }
+  if (number) *number = file->LineNumber();
+  return true;
+}
+
+std::vector<std::wstring> BrunoxRunner::FieldsOfLine(const ThreadInfo& record,
+                                                     const std::wstring& line, std::size_t number,
+                                                     wchar_t separator, std::size_t markers) {
+  std::vector<std::wstring> fields = platform::Split(line, separator);
+  if (fields.size() >= markers) return fields;
+  bool first;
+  {
+    std::lock_guard lock(runErrorsMutex_);
+    first = shortLineTasks_.insert(record.TaskIndex).second;
+  }
+  // A line cut short is data of the user's, not a failure; told once, as every round may meet one.
+  if (first)
+    CLog::State2(platform::Format(
+        L"Task '%ls': line %zu of the value file '%ls' has %zu fields for the statement's %zu "
+        L"markers; the missing ones are filled with empty text (told once per task).",
+        record.TheTask->Name.c_str(), number, CLog::DecodePath(record.TheTask->File).c_str(),
+        line.empty() ? std::size_t{0} : fields.size(), markers));
+  fields.resize(markers);
+  return fields;
 }
 
 void BrunoxRunner::ReportValueFileError(const Task& task, const std::wstring& error) {

@@ -18,6 +18,7 @@ void ThreadInfo::Reset() {
   ThreadNo = -1;
   ValueLine.clear();
   HasValueLine = false;
+  ValueLineNumber = 0;
   SharedFile = nullptr;
   Stop = 0;
   Pause = 0;

@@ -58,6 +58,7 @@ struct ThreadInfo {
   int ThreadNo = -1;          // within the task, from 0
   std::wstring ValueLine;     // the one value-file line of this thread (one line per thread)
   bool HasValueLine = false;  // an empty line is a line too
+  std::size_t ValueLineNumber = 0;  // where ValueLine stands in the file, from 1
   ValueFile* SharedFile = nullptr;  // the task's shared value file; the runner owns it
   std::atomic<int> Stop{0};
   std::atomic<int> Pause{0};

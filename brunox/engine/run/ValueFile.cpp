@@ -23,21 +23,27 @@ void ValueFile::Close() {
   path_.clear();
   empty_ = true;
   failed_ = false;
+  lineNumber_ = 0;
 }
 
 void ValueFile::Rewind() {
   if (file_) std::fseek(file_.get(), textStart_, SEEK_SET);
+  lineNumber_ = 0;
 }
 
 bool ValueFile::ReadLine(std::wstring* line) {
   line->clear();
   if (!file_ || empty_ || failed_) return false;
   bool tooLong = false;
-  if (ReadString(file_.get(), line, mark_, kMaxLineBytes, &tooLong)) return true;
+  if (ReadString(file_.get(), line, mark_, kMaxLineBytes, &tooLong)) {
+    ++lineNumber_;
+    return true;
+  }
   if (tooLong) {
     failed_ = true;
     error_ = L"The value file '" + path_ + L"' has a line longer than " +
-             platform::FromUInt(kMaxLineBytes / 1024u) + L" KiB.";
+             platform::FromUInt(kMaxLineBytes / 1024u) + L" KiB (line " +
+             platform::FromUInt(lineNumber_ + 1) + L").";
   }
   return false;
 }
@@ -46,5 +52,9 @@ bool ValueFile::ReadLineWrapping(std::wstring* line) {
   if (ReadLine(line)) return true;
   if (failed_) return false;
   Rewind();
-  return ReadLine(line);
+  if (ReadLine(line)) return true;
+  // An empty file is the caller's to tell; a file with text that gives no line is not.
+  if (error_.empty() && file_ && !empty_)
+    error_ = L"The value file '" + path_ + L"' could not be read.";
+  return false;
 }

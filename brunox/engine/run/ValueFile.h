@@ -36,9 +36,12 @@ class ValueFile {
   // longer than kMaxLineBytes (Error() then names the file).
   bool ReadLine(std::wstring* line);
   // The next line, going back to the first line at the end. False only when the file holds no
-  // line at all or reading failed, so a caller never loops looking for one.
+  // line at all or reading failed (Error() then says why), so a caller never loops looking for
+  // one.
   bool ReadLineWrapping(std::wstring* line);
   void Rewind();
+  // The number of the line the last read returned, from 1; 0 before the first.
+  std::size_t LineNumber() const { return lineNumber_; }
 
  private:
   platform::UniqueFile file_;
@@ -48,4 +51,5 @@ class ValueFile {
   long textStart_ = 0;  // after the byte-order mark
   bool empty_ = true;
   bool failed_ = false;  // a line was too long: the rest of the file is not read
+  std::size_t lineNumber_ = 0;
 };

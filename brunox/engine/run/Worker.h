@@ -105,6 +105,7 @@ class Worker {
   std::unique_ptr<ValueFile> ownValueFile_;
   ValueFile* valueFile_ = nullptr;  // ownValueFile_, or the task's shared one
   bool valueFileOpen_ = false;
+  bool valueFileFailed_ = false;  // a line could not be read: no round runs without its values
   wchar_t separator_ = L'\t';
   bool withoutSemicolon_ = false;
   ResultFile resultFile_;

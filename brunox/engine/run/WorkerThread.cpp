@@ -185,6 +185,10 @@ bool Worker::RunRounds() {
     const std::optional<std::vector<std::wstring>> values = NextValues();
     // A value can come from a query of its own, on a server that stopped answering.
     if (LeftBehind()) return false;
+    if (valueFileFailed_) {
+      record_.State = kWorkerFailed;
+      return true;
+    }
     const std::vector<std::wstring>& statements = script_->Fill(values ? &*values : nullptr);
     const bool first = round_ == 1;
     if (first && task_.SQLDelay > 0) SleepUnlessStopped(task_.SQLDelay);
@@ -247,11 +251,21 @@ void Worker::WaitWhilePaused() {
 std::optional<std::vector<std::wstring>> Worker::NextValues() {
   if (task_.ParamType == kParamsGenerated)
     return runner_.GenerateValues(&record_, runner_.RunProject, db_.get());
-  if (record_.HasValueLine) return platform::Split(record_.ValueLine, separator_);
+  const std::size_t markers = script_->HighestMarker();
+  if (record_.HasValueLine)
+    return runner_.FieldsOfLine(record_, record_.ValueLine, record_.ValueLineNumber, separator_,
+                                markers);
+  if (!valueFileOpen_) return std::nullopt;
   std::wstring line;
-  if (valueFileOpen_ && runner_.NextValueLine(valueFile_, &line))
-    return platform::Split(line, separator_);
-  return std::nullopt;
+  std::size_t number = 0;
+  std::wstring error;
+  if (!runner_.NextValueLine(valueFile_, &line, &number, &error)) {
+    // Running the statements with their markers as they stand would store them as values.
+    runner_.ReportValueFileError(task_, error);
+    valueFileFailed_ = true;
+    return std::nullopt;
+  }
+  return runner_.FieldsOfLine(record_, line, number, separator_, markers);
 }
 
 void Worker::BackOff() {

@@ -318,8 +318,11 @@ bool PageMain::TestStatement() {
   if (!db || !db->IsConnected()) return RunTaskScriptTest(db, TaskScriptTest{});
 
   TaskScriptTest test;
-  const auto values = ValuesOfOneExecution(*task, db, &test.note);
+  auto values = ValuesOfOneExecution(*task, db, &test.note);
   ScriptStatements statements(script, useParser_->isChecked(), db->DBMS);
+  // As in a run: a value-file line with fewer fields leaves no marker standing.
+  if (values && task->ParamType != kParamsGenerated && values->size() < statements.HighestMarker())
+    values->resize(statements.HighestMarker());
   test.statements = statements.Fill(values ? &*values : nullptr);
   test.shownScript = values ? FillMarkers(script, *values) : script;
   test.fetchRows = true;

@@ -27,6 +27,10 @@ std::wstring ExistingLog() {
     Tell(L"The program log is off (setting LogLevel=2).");
     return {};
   }
+  if (const std::wstring why = CLog::Unwritable(); !why.empty()) {
+    Tell(why + L" Its error lines go to standard error instead.");
+    return {};
+  }
   if (!platform::FileExists(path)) {
     Tell(L"The log file " + path + L" has not been written yet.");
     return {};

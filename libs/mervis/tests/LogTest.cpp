@@ -110,6 +110,39 @@ TEST_F(LogTest, AnUnopenableFileLeavesTheLogSilent) {
   EXPECT_TRUE(platform::EndsWith(CLog::GetLastRows(), L"still remembered\n"));
 }
 
+// A log that cannot be opened, or that a write fails on later (a full disk), says so once on
+// standard error with the reason, and its error lines go there instead of nowhere.
+TEST_F(LogTest, AnUnwritableFileIsToldOnceAndItsErrorLinesGoToStandardError) {
+  const struct {
+    const wchar_t* path;
+    const char* reason;
+  } cases[] = {{L"/proc/nosuch/prog.log", "No such file or directory"},
+               {L"/dev/full", "No space left on device"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(platform::ToUtf8(c.path));
+    testing::internal::CaptureStderr();
+    CLog::Open(c.path, 0);
+    CLog::State2(L"a state line");
+    CLog::Bug2(L"first failure");
+    CLog::Bug(L"second failure", L"detail", "/src/x.cpp", 7);
+    const std::wstring unwritable = CLog::Unwritable();
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string told = "The program log '" + platform::ToUtf8(c.path) +
+                             "' cannot be written: " + c.reason + ".";
+    EXPECT_EQ(platform::ToUtf8(unwritable), told);
+    EXPECT_EQ(err.find(told), err.rfind(told)) << err;
+    ASSERT_NE(err.find(told + " Its error lines go to standard error instead.\n"),
+              std::string::npos)
+        << err;
+    EXPECT_NE(err.find("] ERROR first failure\n"), std::string::npos) << err;
+    EXPECT_NE(err.find("] ERROR second failure: detail (x.cpp:7)\n"), std::string::npos) << err;
+    EXPECT_EQ(err.find("a state line"), std::string::npos) << "only the details of errors";
+  }
+  // A log that can be written again is no longer said to be unwritable.
+  CLog::Open(testsupport::NewScratchPath(L"good.log"), 0);
+  EXPECT_EQ(CLog::Unwritable(), L"");
+}
+
 class RecordingUi : public platform::ConsoleUi {
  public:
   platform::MsgAnswer ShowMessage(const std::wstring& text, const std::wstring& caption,

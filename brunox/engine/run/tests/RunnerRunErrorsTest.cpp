@@ -71,7 +71,11 @@ INSTANTIATE_TEST_SUITE_P(
                       MissingNumber{"SecondsZero", kRunSeconds, L"Seconds", L"0"},
                       MissingNumber{"EachTasksText", kRunEachTimes, L"EachTasks", L"many"},
                       MissingNumber{"AllTasksNegative", kRunAllAtLeast, L"AllTasks", L"-3"},
-                      MissingNumber{"AtLeastEmpty", kRunEachAtLeast, L"AtLeast", L""}),
+                      MissingNumber{"AtLeastEmpty", kRunEachAtLeast, L"AtLeast", L""},
+                      // Leading digits are no number: "1.5" would run 1 s, "2abc" 2 rounds.
+                      MissingNumber{"SecondsWithAFraction", kRunSeconds, L"Seconds", L"1.5"},
+                      MissingNumber{"EachTasksDigitsThenText", kRunEachTimes, L"EachTasks",
+                                    L"2abc"}),
     [](const ::testing::TestParamInfo<MissingNumber>& info) {
       return std::string(info.param.name);
     });

@@ -6,6 +6,8 @@
 
 #include "RunnerTestSupport.h"
 #include "platform/Text.h"
+#include "brunox/engine/run/ValueFile.h"
+#include "mervis/Log.h"
 #include "platform/TextFile.h"
 
 namespace runnertest {
@@ -130,6 +132,61 @@ TEST_F(ValueFiles, AMissingOrAnEmptyFileFailsTheThreadsOfItsTask) {
       }
       EXPECT_EQ(endedBefore + 2, endedAfterFailure());
       EXPECT_TRUE(ui_.messages.empty()) << "not the shortage of lines";
+    }
+  }
+}
+
+// A line over the reader's cap is a run error naming the task and the file, as a missing file
+// is, in every way of handing out lines; no round runs with its markers as they stand, and no
+// line after it is read.
+TEST_F(ValueFiles, ALineOverTheCapIsARunErrorAndNoRoundRunsWithoutItsValues) {
+  const std::string longLine(ValueFile::kMaxLineBytes + 1, 'x');
+  for (const int tdu : {kEachThreadReadsFile, kOneLinePerThread, kThreadsShareReader}) {
+    SCOPED_TRACE("TDU " + std::to_string(tdu));
+    Exec(L"delete from t");
+    project_.Tasks.clear();
+    const std::wstring file = AddInsert(2, 3, tdu, L"").File;
+    ASSERT_TRUE(platform::WriteFileBytes(file, "a\tx\n" + longLine + "\nc\ty\n"));
+    RunProject();
+    EXPECT_EQ((std::vector<std::wstring>{L"Task 'values': The value file '" + file +
+                                         L"' has a line longer than 1024 KiB (line 2)."}),
+              runner_->RunErrors());
+    EXPECT_EQ(0, ScalarInt(L"select count(*) from t where a <> 'a' or b <> 'x'"))
+        << platform::ToUtf8(Scalar(L"select group_concat(a || '|' || b, ' ') from t"));
+    EXPECT_LT(0, ScalarInt(L"select count(*) from t"));
+  }
+}
+
+// A line with fewer fields than the statement has markers (an empty one too) fills the rest
+// with empty text; the program log says so once per task, naming the file and the line.
+TEST_F(ValueFiles, AShortLineFillsTheMissingMarkersWithEmptyTextAndTheLogSaysSoOnce) {
+  const std::wstring logFile = folder_ + L"/brunox.log";
+  for (const int tdu : {kEachThreadReadsFile, kOneLinePerThread}) {
+    SCOPED_TRACE("TDU " + std::to_string(tdu));
+    Exec(L"delete from t");
+    project_.Tasks.clear();
+    platform::RemoveFile(logFile);
+    CLog::Open(logFile, 0);
+    const bool perThread = tdu == kOneLinePerThread;
+    const std::wstring file = AddInsert(perThread ? 3 : 1, 3, tdu, L"x\ty\nz\n\n").File;
+    RunProject();
+    CLog::Close();
+    EXPECT_TRUE(runner_->RunErrors().empty());
+    EXPECT_EQ(perThread ? (std::vector<std::wstring>{L"|3", L"x|3", L"z|3"})
+                        : (std::vector<std::wstring>{L"|1", L"x|1", L"z|1"}),
+              Rows(L"select a, count(*) from t group by a order by a"));
+    EXPECT_EQ(0, ScalarInt(L"select count(*) from t where a like '%?%' or b like '%?%'"));
+    const std::string log = FileBytes(logFile);
+    const std::string told = "of the value file '" + platform::ToUtf8(file) + "' has ";
+    const size_t at = log.find(told);
+    ASSERT_NE(std::string::npos, at) << log;
+    EXPECT_EQ(at, log.rfind(told)) << "once per task: " << log;
+    EXPECT_NE(std::string::npos, log.find("Task 'values': line ")) << log;
+    // One thread reads the lines in order; threads with a line each may tell either short one.
+    if (!perThread) {
+      EXPECT_NE(std::string::npos,
+                log.find("line 2 " + told + "1 fields for the statement's 2 markers"))
+          << log;
     }
   }
 }

@@ -32,12 +32,14 @@ TEST(PrepareOneLine, FieldsGoToTheirMarkers) {
       {L"?1 ?10 ?2", L"a\tb\tc\td\te\tf\tg\th\ti\tj", L'\t', L"a j b"},
       {L"(?1,?2)", L"x\ty", L'\t', L"(x,y)"},
       {L"(?1,?2)", L"x\t", L'\t', L"(x,)"},
-      {L"(?1,?2)", L"x", L'\t', L"(x,?2)"},
+      {L"(?1,?2)", L"x", L'\t', L"(x,)"},  // a short line leaves no marker standing
       {L"(?1,?2,?1)", L"p;q;r", L';', L"(p,q,p)"},
       {L"?1", L"", L'\t', L""},
       {L"no markers", L"a\tb", L'\t', L"no markers"},
-      {L"?11", L"a\tb", L'\t', L"a1"},  // without an eleventh field ?11 is ?1 and a 1
-      {L"?105", L"a\tb\tc\td\te\tf\tg\th\ti\tj", L'\t', L"j5"},
+      {L"?11", L"a\tb", L'\t', L""},  // ?11 is the eleventh field, empty on a short line
+      {L"?105", L"a\tb\tc\td\te\tf\tg\th\ti\tj", L'\t', L""},
+      {L"?3 ?1", L"", L'\t', L" "},
+      {L"'?20240101' ?1", L"a", L'\t', L"'?20240101' a"},  // past the most markers: no marker
       {L"?01 ?0 ?", L"a", L'\t', L"?01 ?0 ?"},  // no marker starts with 0
       {L"??1?", L"a", L'\t', L"?a?"},
       {L"(?1,?2)", L"a\t?1", L'\t', L"(a,?1)"},  // a value is never filled again

@@ -1,6 +1,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -20,6 +21,21 @@ namespace {
 
 using enginetest::EngineTest;
 using namespace std::string_literals;
+
+// The copies of `file` kept aside ("<file>.<date>-<time>[-n].bak"), sorted by name.
+std::vector<std::wstring> KeptCopies(const std::wstring& file) {
+  std::vector<std::wstring> kept;
+  const std::wstring name = platform::FileNamePart(file);
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(
+           platform::NativePath(platform::FolderPart(file)), ec)) {
+    const std::wstring found = platform::FromUtf8(entry.path().filename().string());
+    if (platform::StartsWith(found, name + L".") && platform::EndsWith(found, L".bak"))
+      kept.push_back(platform::JoinPath(platform::FolderPart(file), found));
+  }
+  std::sort(kept.begin(), kept.end());
+  return kept;
+}
 
 struct ExpectedKey {
   int store;
@@ -192,11 +208,62 @@ TEST_F(EngineTest, SettingsFileKeepsWhatTheUserWrote) {
     s.SaveData(0);
   }
   CLog::Close();
+  const std::vector<std::wstring> copies = KeptCopies(file);
+  ASSERT_EQ(copies.size(), 1u);
   struct stat kept {};
-  ASSERT_EQ(stat(platform::NativePath(file + L".bak").c_str(), &kept), 0);
+  ASSERT_EQ(stat(platform::NativePath(copies[0]).c_str(), &kept), 0);
   EXPECT_TRUE(S_ISFIFO(kept.st_mode));
   EXPECT_EQ(enginetest::ReadBytes(file), "[General]\nStatPeriod=31\n\n");
-  EXPECT_NE(enginetest::ReadBytes(log).find(platform::ToUtf8(file) + ".bak"), std::string::npos);
+  EXPECT_NE(enginetest::ReadBytes(log).find(platform::ToUtf8(copies[0])), std::string::npos);
+}
+
+// A settings file that is no text is kept aside under a name of its own every time: a second
+// one never replaces the first copy, which may be the only one of the user's settings. The log
+// and the notice (standard error in console mode) name the copy and say its settings no longer
+// apply.
+TEST_F(EngineTest, EverySettingsFileKeptAsideKeepsACopyOfItsOwn) {
+  const std::wstring file = configFolder_ + L"/settings.ini";
+  const std::wstring log = configFolder_ + L"/brunox.log";
+  static std::vector<std::wstring> notices;
+  notices.clear();
+  _Settings::SetNoticeSink([](const std::wstring& text) { notices.push_back(text); });
+  CLog::Open(log, 0);
+  const std::string junk[] = {"[General]\nStatPeriod=20\n\x01\x02\0 first"s,
+                              "[General]\nStatPeriod=21\n\x01\x02\0 second"s,
+                              "\x7F" "ELF\x02\x01\0\0 third"s};
+  for (const std::string& bytes : junk) {
+    enginetest::WriteBytes(file, bytes);
+    CSettings s;
+    s.LoadData();
+    s.setInt(kStoreMain, L"StatPeriod", 30);
+    s.SaveData(0);
+  }
+  CLog::Close();
+  _Settings::SetNoticeSink(nullptr);
+  const std::vector<std::wstring> copies = KeptCopies(file);
+  ASSERT_EQ(copies.size(), 3u);
+  std::vector<std::string> kept;
+  for (const std::wstring& copy : copies) kept.push_back(enginetest::ReadBytes(copy));
+  std::sort(kept.begin(), kept.end());
+  std::vector<std::string> written(std::begin(junk), std::end(junk));
+  std::sort(written.begin(), written.end());
+  EXPECT_EQ(kept, written);
+  ASSERT_EQ(notices.size(), 3u);
+  // What the file still names is what no longer applies; its junk is no setting.
+  EXPECT_NE(notices[0].find(L"(each is at its default until set again): [General] StatPeriod."),
+            std::wstring::npos)
+      << platform::ToUtf8(notices[0]);
+  EXPECT_TRUE(platform::EndsWith(notices[2], L"(each is at its default until set again)."))
+      << platform::ToUtf8(notices[2]);
+  const std::string logged = enginetest::ReadBytes(log);
+  for (const std::wstring& copy : copies) {
+    EXPECT_NE(logged.find(platform::ToUtf8(copy)), std::string::npos) << logged;
+    const auto told = std::count_if(notices.begin(), notices.end(), [&](const std::wstring& n) {
+      return n.find(L"kept as '" + copy + L"'") != std::wstring::npos &&
+             n.find(L"None of the settings it held apply any more") != std::wstring::npos;
+    });
+    EXPECT_EQ(told, 1) << platform::ToUtf8(copy);
+  }
 }
 
 // Written back in the encoding, with the byte-order mark and the line end it was read with, the
@@ -230,7 +297,7 @@ TEST_F(EngineTest, SettingsFileKeepsItsEncodingAndLineEnds) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    platform::RemoveFile(file + L".bak");
+    for (const std::wstring& copy : KeptCopies(file)) platform::RemoveFile(copy);
     platform::RemoveFile(log);
     enginetest::WriteBytes(file, c.before);
     CLog::Open(log, 0);
@@ -244,9 +311,10 @@ TEST_F(EngineTest, SettingsFileKeepsItsEncodingAndLineEnds) {
     CLog::Close();
     EXPECT_EQ(enginetest::ReadBytes(file), c.after);
     const bool movedAside = c.before == junk;
-    EXPECT_EQ(platform::FileExists(file + L".bak"), movedAside);
-    if (movedAside) {
-      EXPECT_EQ(enginetest::ReadBytes(file + L".bak"), junk);
+    const std::vector<std::wstring> copies = KeptCopies(file);
+    EXPECT_EQ(copies.size(), movedAside ? 1u : 0u);
+    if (movedAside && copies.size() == 1) {
+      EXPECT_EQ(enginetest::ReadBytes(copies[0]), junk);
     }
     const bool logged = movedAside || std::string_view(c.name) == "Latin-1 without room";
     EXPECT_EQ(enginetest::ReadBytes(log).find(platform::ToUtf8(file)) != std::string::npos, logged);

@@ -92,6 +92,25 @@ TEST(WindowProcess, ValueFileNamedAsProjectIsRefusedAndLeftAlone) {
   EXPECT_NE(values, settings->getStr(kStoreMain, L"LastFile"));
 }
 
+// A project whose number keys hold no whole number is not opened as another number (Threads=abc
+// as no thread): the window names the key and its text and keeps the file as it is.
+TEST(WindowProcess, ProjectWithANumberKeyThatIsNoNumberIsRefusedAndLeftAlone) {
+  const std::wstring last = RunnableProject(L"last.bxp");
+  const std::wstring named = RunnableProject(L"threads.bxp");
+  std::string content;
+  ASSERT_TRUE(platform::ReadFileBytes(named, content));
+  const size_t at = content.find("\nThreads=1\n");
+  ASSERT_NE(std::string::npos, at);
+  content.replace(at, 11, "\nThreads=abc\n");
+  ASSERT_TRUE(platform::WriteFileBytes(named, content));
+  auto brunox = StartNamed(named, last);
+  EXPECT_EQ(1, brunox->Wait(120s)) << brunox->Err();
+  EXPECT_NE(std::string::npos, brunox->Err().find("[Task0] Threads=\"abc\"")) << brunox->Err();
+  std::string after;
+  ASSERT_TRUE(platform::ReadFileBytes(named, after));
+  EXPECT_EQ(content, after);
+}
+
 TEST(WindowProcess, WithoutDisplaySaysHowToGetOneAndFails) {
   WindowProcess brunox({"-x"}, {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"});
   brunox.Start();
