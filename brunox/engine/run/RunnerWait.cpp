@@ -28,6 +28,8 @@ void BrunoxRunner::WaitThreads() {
     }
     // Thousands of short-lived workers would otherwise keep their stacks to the end of the run.
     JoinEndedWorkers();
+    // Bounds how far the lines of different threads can stand out of time order in the log.
+    if (Timer.Seconds() - logLinesCollectedAt_ >= kLogLinesCollectSeconds) CollectStatementLogLines();
     Elapsed = static_cast<int>(std::lround(Timer.Seconds()));
     Notify(kRunProgress, Elapsed, static_cast<int>(std::min<std::int64_t>(TotalExecs, INT32_MAX)));
     ApplyStopRules();
@@ -110,6 +112,7 @@ bool BrunoxRunner::LeaveLateWorkersBehind() {
 
 void BrunoxRunner::EndStep() {
   JoinEndedWorkers();
+  CollectStatementLogLines();
   workerStacks_.HandBackJoined(true);  // the next step's threads take new stacks
   stepOpen_ = false;
 }
