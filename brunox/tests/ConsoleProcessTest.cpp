@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <map>
 #include <memory>
 #include <regex>
 #include <string>
@@ -1151,6 +1153,96 @@ TEST(ConsoleProcess, SecondInterruptQuitsAHungRun) {
   EXPECT_EQ(L"", lines.back()) << "ends with a line end";
   for (size_t i = 1; i + 1 < lines.size(); ++i)
     EXPECT_TRUE(platform::StartsWith(lines[i], L"2\tquick\t1\tselect 1\t1\t")) << Utf8(lines[i]);
+}
+
+// The data lines of a statement log: every line after the header, without its line end.
+std::vector<std::wstring> StatementLogLines(const std::wstring& log) {
+  const std::string bytes = ReadAll(Utf8(log));
+  if (bytes.size() < 2) return {};
+  std::vector<std::wstring> lines = platform::Split(platform::FromUtf16Le(bytes.substr(2)), L'\n');
+  if (!lines.empty() && lines.back().empty()) lines.pop_back();
+  if (!lines.empty()) lines.erase(lines.begin());
+  return lines;
+}
+
+// However a run ends, every statement that finished has its line in the statement log: each
+// statement inserts a row, and the rows and the lines agree. A quit that does not wait for the run
+// may come between a statement's end and its line, once per thread at most.
+TEST(ConsoleProcess, EveryFinishedStatementHasItsLogLineHoweverTheRunEnds) {
+  REQUIRE_POSTGRES();
+  std::unique_ptr<CDB> admin = PostgresAdmin();
+  ASSERT_TRUE(admin);
+  constexpr int kThreads = 4;
+  enum class End { kCounts, kTimeRule, kInterrupt, kTerminate, kHangUp, kQuit };
+  for (const End end :
+       {End::kCounts, End::kTimeRule, End::kInterrupt, End::kTerminate, End::kHangUp, End::kQuit}) {
+    SCOPED_TRACE(static_cast<int>(end));
+    admin->Execute(L"drop table if exists brunox_logged");
+    ASSERT_TRUE(CDB::isOK(admin->Execute(L"create table brunox_logged (v int)")))
+        << Utf8(admin->ErrorText);
+    Project p;
+    p.Tasks.push_back(MakeTask(L"insert into brunox_logged values (1)", kThreads, 300));
+    // Without the stop's cancel it would hold the quit's run for ten minutes.
+    if (end == End::kQuit) p.Tasks.push_back(MakeTask(L"select pg_sleep(600)", 1, 1));
+    const std::wstring path = WritePostgresProject(L"logged.bxp", p, L"1");
+    const std::wstring log = LogStatementsBeside(path);
+    apptest::EditProject(path, [&](Project& q) {
+      q.DoType = end == End::kCounts     ? kRunByTaskCounts
+                 : end == End::kTimeRule ? kRunSeconds
+                                         : kRunUntilStopped;
+    });
+    Brunox b({"-c", Utf8(path)});
+    if (end == End::kCounts || end == End::kTimeRule) {
+      EXPECT_EQ(0, b.Run()) << b.Both();
+    } else {
+      b.Start();
+      ASSERT_TRUE(b.WaitForText("Running...", false)) << b.Both();
+      std::this_thread::sleep_for(milliseconds(700));
+      b.Signal(end == End::kTerminate ? SIGTERM : end == End::kHangUp ? SIGHUP : SIGINT);
+      if (end == End::kQuit) {
+        ASSERT_TRUE(b.WaitForText("Stopping the run", true)) << b.Both();
+        std::this_thread::sleep_for(milliseconds(300));
+        b.Signal(SIGINT);
+      }
+      EXPECT_EQ(end == End::kQuit ? 130 : 0, b.Wait(seconds(30))) << b.Both();
+    }
+    ASSERT_TRUE(CDB::isOK(admin->Execute(L"select count(*) from brunox_logged")));
+    ASSERT_EQ(0, admin->Fetch());
+    std::wstring rows;
+    ASSERT_EQ(0, admin->GetColumnText(1, &rows, nullptr));
+    admin->CloseCursor(nullptr);
+    const std::vector<std::wstring> lines = StatementLogLines(log);
+    const long long logged = static_cast<long long>(
+        std::count_if(lines.begin(), lines.end(), [](const std::wstring& line) {
+          return platform::StartsWith(line, L"1\t");
+        }));
+    ASSERT_GT(logged, 0) << b.Both();
+    if (end == End::kQuit) {
+      EXPECT_LE(logged, std::stoll(rows)) << b.Both();
+      EXPECT_GE(logged + kThreads, std::stoll(rows)) << b.Both();
+    } else {
+      EXPECT_EQ(std::stoll(rows), logged) << b.Both();
+    }
+    if (end == End::kCounts) {
+      EXPECT_EQ(kThreads * 300, logged);
+    }
+    // Each thread's lines in their order; the threads' lines among each other a little out of it.
+    std::map<std::wstring, double> lastOfThread;
+    double latest = 0;
+    for (const std::wstring& line : lines) {
+      const std::vector<std::wstring> fields = platform::Split(line, L'\t');
+      ASSERT_EQ(8u, fields.size()) << Utf8(line);
+      double at = std::stoi(fields[7].substr(0, 2)) * 3600.0 +
+                  std::stoi(fields[7].substr(3, 2)) * 60.0 + std::stod(fields[7].substr(6));
+      if (at + 43200 < latest) at += 86400;  // the run went past midnight
+      double& last = lastOfThread[fields[0] + L"/" + fields[2]];
+      EXPECT_GE(at, last) << Utf8(line);
+      last = at;
+      EXPECT_LT(latest - at, 2.5) << Utf8(line);
+      latest = std::max(latest, at);
+    }
+  }
+  admin->Execute(L"drop table brunox_logged");
 }
 
 // The SQLite database a project of WriteSqliteProject runs on, connected.

@@ -18,7 +18,9 @@
 // worker's connect and disconnect, kLockPlan around
 // plan capture, kLockStatementLog around every open of and write to the executed-statement log,
 // kLockValueLines around handing out value-file lines at thread creation, kLockValueFileRead
-// around every read of a value file during the run (lock 1 is unused).
+// around every read of a value file during the run (lock 1 is unused). The one exception: a
+// record's own lock of its pending statement-log lines (PendingLogLines) is held while those
+// lines go to the log under kLockStatementLog; never the other way round.
 //
 // Errors of the run as a whole (an unknown run mode, a stop rule without its number, no active
 // task, a task whose connection failed, the thread limit, too few open files for the threads)
@@ -87,6 +89,9 @@ class BrunoxRunner {
   // After the cancel of the statements that outlast a stop, how long their workers are waited
   // for before the run ends without them.
   static constexpr double kAbandonAfterCancelSeconds = 5.0;
+  // How often the master thread takes the workers' pending lines to the statement log: lines of
+  // different threads stand at most about this far out of time order in the file.
+  static constexpr double kLogLinesCollectSeconds = 1.0;
 
   enum Lock {
     kLockConnect = 0,
@@ -166,8 +171,10 @@ class BrunoxRunner {
   // ---- Workers ----
   // The life of one worker thread (its own connection, its rounds of statements, its end).
   void ExecOneThread(ThreadInfo* record);
-  // Writes one line of the executed-statement log (nothing when the project has none).
-  void LogStatement(const ThreadInfo& record, const std::wstring& sql, int rows, double execTime,
+  // Writes one line of the executed-statement log (nothing when the project has none): into the
+  // record's own pending lines, which reach the file within about a second, at the end of the
+  // step, or once they fill their buffer.
+  void LogStatement(ThreadInfo& record, const std::wstring& sql, int rows, double execTime,
                     double fetchTime);
 
   // The value-library path the engines are initialised with.
@@ -243,9 +250,10 @@ class BrunoxRunner {
   std::wstring StatementLogPath() const;
   // Why the log of the last run is incomplete ("" when it is not).
   std::wstring StatementLogFailure() const;
-  // A quit that does not wait for the run: writes the lines the statement log holds, unless a
-  // thread keeps the log's lock longer than `patience`. The log stays locked, so no line comes
-  // after: the caller ends the process. kNoLog when no log is open.
+  // A quit that does not wait for the run: writes the lines the statement log and the workers
+  // hold, unless a thread keeps a lock of them longer than `patience` (kBusy: what could be had
+  // is written). The log and the workers' lines stay locked, so no line comes after: the caller
+  // ends the process. kNoLog when no log is open.
   enum class LogAtQuit { kNoLog, kWritten, kBusy, kFailed };
   LogAtQuit WriteStatementLogBeforeQuit(std::chrono::milliseconds patience);
   // A quit that does not wait for the run: writes to the program log how often the failures it
@@ -330,6 +338,10 @@ class BrunoxRunner {
   // Claims the project's statement log for the coming run (StatementLog::Claim); "" when the run
   // may start, else why it may not.
   std::wstring ClaimStatementLog(const Project& project);
+  // Master thread: takes the pending statement-log lines of every record of the run to the log.
+  void CollectStatementLogLines();
+  // With pending.mutex held: takes its lines to the log.
+  void WritePendingLogLines(PendingLogLines& pending);
   // Starts the worker of `record` on `stack` (null: a stack the thread library makes); the
   // pthread_create result.
   int CreateThread(ThreadInfo& record, void* stack);
@@ -381,6 +393,10 @@ class BrunoxRunner {
   mutable platform::AdaptiveMutex locks_[kLockCount];
   ConnectGate connectGate_;  // stands for the lock kLockConnect
   StatementLog statementLog_;
+  // The samples the statement log's lines end with; the master thread publishes each as it
+  // takes it.
+  LatestCounterSamples latestSamples_;
+  double logLinesCollectedAt_ = 0;  // Timer seconds of the last CollectStatementLogLines
   // The failures the workers log round after round: each task's first few of a kind are written,
   // the rest counted, and the counts told at the end of the run (CLog::RepeatScope).
   LogRepeats repeatedFailures_;

@@ -257,10 +257,10 @@ void BrunoxRunner::CollectPlan(ThreadInfo* record, CDB* db, const std::wstring& 
 }
 
 void BrunoxRunner::WriteStatementLogHeader() {
+  // The lines of the steps before stand above the header of the next one.
+  CollectStatementLogLines();
   std::lock_guard lock(locks_[kLockStatementLog]);
-  if (!statementLog_.Tried() &&
-      !statementLog_.Open(StatementLogName()))
-    NoteStatementLogFailure();
+  if (!statementLog_.Tried() && !statementLog_.Open(StatementLogName())) NoteStatementLogFailure();
   if (!statementLog_.Write(StatementLogHeader(*RunProject))) NoteStatementLogFailure();
 }
 
@@ -268,6 +268,28 @@ std::wstring BrunoxRunner::StatementLogName() const {
   // The name claimed before the run, not one expanded again: a $TIME$ may have moved on since.
   const std::wstring& claimed = statementLog_.ClaimedPath();
   return claimed.empty() ? DateAndTimeMacros(RunProject->SQLFile, 0, 0) : claimed;
+}
+
+void BrunoxRunner::CollectStatementLogLines() {
+  logLinesCollectedAt_ = Timer.Seconds();
+  const int used = ThreadsStarted;
+  for (int i = 0; i < used; ++i) {
+    PendingLogLines& pending = threadInfos_[i].LogLines;
+    std::lock_guard own(pending.mutex);
+    if (!pending.bytes.empty()) WritePendingLogLines(pending);
+  }
+}
+
+void BrunoxRunner::WritePendingLogLines(PendingLogLines& pending) {
+  {
+    std::lock_guard lock(locks_[kLockStatementLog]);
+    if (!statementLog_.Tried() && !statementLog_.Open(StatementLogName())) NoteStatementLogFailure();
+    if (!statementLog_.WriteLines(pending.bytes)) NoteStatementLogFailure();
+  }
+  pending.bytes.clear();
+  // A burst left behind a buffer far larger than a second of lines usually needs.
+  if (pending.bytes.capacity() > 4 * PendingLogLines::kHandOverBytes)
+    std::string().swap(pending.bytes);
 }
 
 std::wstring BrunoxRunner::StatementLogPath() const {
@@ -287,20 +309,16 @@ void BrunoxRunner::NoteStatementLogFailure() {
             statementLog_.FailureText(), __FILE__, __LINE__);
 }
 
-void BrunoxRunner::LogStatement(const ThreadInfo& record, const std::wstring& sql, int rows,
+void BrunoxRunner::LogStatement(ThreadInfo& record, const std::wstring& sql, int rows,
                                 double execTime, double fetchTime) {
   if (RunProject->SQLFile.empty()) return;
-  // Built by each worker in its own buffer before the lock, so that the workers queue only for
-  // appending finished bytes, not behind one another's formatting.
-  thread_local std::string fields;
-  fields.clear();
-  AppendStatementLogFields(fields, record.TaskIndex, record.TheTask->Name, record.ThreadNo, sql,
-                           rows, execTime, fetchTime, LogClock::Now());
-  std::lock_guard lock(locks_[kLockStatementLog]);
+  PendingLogLines& pending = record.LogLines;
+  // The record's own lock: no other worker takes it, only the master thread now and then.
+  std::lock_guard own(pending.mutex);
   // The run ended without this worker and closed its log (CleanUpRun).
   if (record.Abandoned) return;
-  if (!statementLog_.Tried() &&
-      !statementLog_.Open(StatementLogName()))
-    NoteStatementLogFailure();
-  if (!statementLog_.AppendLine(fields, *RunProject)) NoteStatementLogFailure();
+  AppendStatementLogFields(pending.bytes, record.TaskIndex, record.TheTask->Name, record.ThreadNo,
+                           sql, rows, execTime, fetchTime, LogClock::Now());
+  AppendStatementLogEnd(pending.bytes, *RunProject, latestSamples_);
+  if (pending.bytes.size() >= PendingLogLines::kHandOverBytes) WritePendingLogLines(pending);
 }

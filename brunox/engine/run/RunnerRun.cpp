@@ -88,6 +88,8 @@ int BrunoxRunner::Run(Project* project) {
     shortLineTasks_.clear();
   }
   statementLogComplete_ = true;
+  latestSamples_.Clear();
+  logLinesCollectedAt_ = 0;
   PauseAll = 0;
   TotalExecs = 0;
   Tick = -1;
@@ -161,6 +163,7 @@ void BrunoxRunner::CleanUpRun() {
     ReleaseRecord(record);
   }
   if (!workersRemain) ReleaseWorkersShared();
+  CollectStatementLogLines();
   {
     // A worker left behind that returns writes no line (LogStatement): the log is whole up to here.
     std::lock_guard lock(locks_[kLockStatementLog]);
@@ -248,16 +251,30 @@ std::wstring BrunoxRunner::NameThreads(const std::vector<int>& records) const {
 
 BrunoxRunner::LogAtQuit BrunoxRunner::WriteStatementLogBeforeQuit(
     std::chrono::milliseconds patience) {
-  platform::AdaptiveMutex& lock = locks_[kLockStatementLog];
   const auto until = std::chrono::steady_clock::now() + patience;
-  while (!lock.try_lock()) {
-    if (std::chrono::steady_clock::now() >= until) return LogAtQuit::kBusy;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const auto lockInTime = [&](auto& mutex) {
+    while (!mutex.try_lock()) {
+      if (std::chrono::steady_clock::now() >= until) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+  };
+  // Nothing below is unlocked: the process ends next, and a line written after these would be
+  // one the quit may cut in half. The workers' locks first, as everywhere (PendingLogLines).
+  bool whole = true;
+  std::string lines;
+  for (int i = 0; i < kMaxThreads; ++i) {
+    PendingLogLines& pending = threadInfos_[i].LogLines;
+    if (!lockInTime(pending.mutex)) {
+      whole = false;  // the thread's earlier lines are in the file, in their order
+      continue;
+    }
+    lines += pending.bytes;
   }
-  // Never unlocked: the process ends next, and a line written after these would be one the quit
-  // may cut in half.
+  if (!lockInTime(locks_[kLockStatementLog])) return LogAtQuit::kBusy;
   if (!statementLog_.IsOpen()) return LogAtQuit::kNoLog;
-  return statementLog_.Flush() ? LogAtQuit::kWritten : LogAtQuit::kFailed;
+  if (!statementLog_.WriteLines(lines) || !statementLog_.Flush()) return LogAtQuit::kFailed;
+  return whole ? LogAtQuit::kWritten : LogAtQuit::kBusy;
 }
 
 void BrunoxRunner::TellRepeatedFailuresBeforeQuit() {

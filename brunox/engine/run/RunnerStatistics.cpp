@@ -69,8 +69,6 @@ void BrunoxRunner::UpdateStat() {
   for (const PerfCounterSlot& slot : project.Counters) anyCounter = anyCounter || slot.Enabled;
   if (anyCounter) {
     if (CounterSet->Collect() == 0) {
-      // The statement log reads the latest samples under the same lock.
-      std::lock_guard lock(locks_[kLockStatementLog]);
       RunProject->Counters[0].Times.push_back(LocalClockText());
       int id = 0;
       for (PerfCounterSlot& slot : RunProject->Counters) {
@@ -78,6 +76,8 @@ void BrunoxRunner::UpdateStat() {
         slot.Samples.push_back(static_cast<uint32_t>(CounterSet->GetValue(id, Tick < 2 ? 1 : 0)));
         ++id;
       }
+      // The workers end their statement-log lines with these.
+      latestSamples_.Take(*RunProject);
     } else {
       CLog::Bug(L"Counters collection error:", CounterSet->LastError(), __FILE__, __LINE__);
     }

@@ -29,6 +29,8 @@ void BrunoxRunner::WaitThreads() {
     // Thousands of short-lived workers would otherwise keep their stacks to the end of the run.
     JoinEndedWorkers();
     FollowPause();
+    // Bounds how far the lines of different threads can stand out of time order in the log.
+    if (Timer.Seconds() - logLinesCollectedAt_ >= kLogLinesCollectSeconds) CollectStatementLogLines();
     Elapsed = static_cast<int>(std::lround(LoadSecondsNow()));
     Notify(kRunProgress, Elapsed, static_cast<int>(std::min<std::int64_t>(TotalExecs, INT32_MAX)));
     ApplyStopRules();
@@ -113,6 +115,7 @@ bool BrunoxRunner::LeaveLateWorkersBehind() {
 void BrunoxRunner::EndStep() {
   loadClock_.EndStep(Timer.Seconds());
   JoinEndedWorkers();
+  CollectStatementLogLines();
   workerStacks_.HandBackJoined(true);  // the next step's threads take new stacks
   stepOpen_ = false;
 }

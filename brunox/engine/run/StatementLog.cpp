@@ -164,13 +164,23 @@ void AppendStatementLogFields(std::string& bytes, int taskIndex, const std::wstr
   AppendPadded(bytes, clock.millisecond, 3);
 }
 
-void AppendStatementLogEnd(std::string& bytes, const Project& project) {
+void LatestCounterSamples::Take(const Project& project) {
+  static_assert(kSlots == Project::kCounterSlots);
+  for (int i = 0; i < kSlots; ++i) {
+    const PerfCounterSlot& slot = project.Counters[static_cast<std::size_t>(i)];
+    Set(i, slot.Samples.empty() ? kNone : static_cast<int>(slot.Samples.back()));
+  }
+}
+
+void AppendStatementLogEnd(std::string& bytes, const Project& project,
+                           const LatestCounterSamples& latest) {
   if (project.pcIsSQL) {
     // A field for every column of the header: empty before the counter's first sample.
-    for (const PerfCounterSlot& slot : project.Counters) {
-      if (!slot.Enabled) continue;
+    for (int i = 0; i < LatestCounterSamples::kSlots; ++i) {
+      if (!project.Counters[static_cast<std::size_t>(i)].Enabled) continue;
       AppendUnit(bytes, '\t');
-      if (!slot.Samples.empty()) AppendInt(bytes, static_cast<int>(slot.Samples.back()));
+      const std::int64_t sample = latest.Get(i);
+      if (sample != LatestCounterSamples::kNone) AppendInt(bytes, sample);
     }
   }
   AppendUnit(bytes, '\r');
@@ -260,10 +270,9 @@ bool StatementLog::Write(std::wstring_view text) {
   return WriteIfFull();
 }
 
-bool StatementLog::AppendLine(std::string_view fields, const Project& project) {
+bool StatementLog::WriteLines(std::string_view lines) {
   if (fd_ < 0) return true;
-  block_.append(fields);
-  AppendStatementLogEnd(block_, project);
+  block_.append(lines);
   return WriteIfFull();
 }
 

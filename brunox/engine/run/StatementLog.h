@@ -8,17 +8,19 @@
 //   time "hh:mm:ss.mmm", and with the project's pcIsSQL the latest sample of each enabled counter
 //   (empty before its first sample).
 //
-// Every worker writes a line per statement, so a line is built in two halves: its fields, by the
-// worker in a buffer of its own without any lock (AppendStatementLogFields), and its end, the
-// counter samples and CR LF, which AppendLine adds under the runner's statement-log lock, where
-// the samples are written. The log object itself is not thread-safe; the runner calls it under
-// that lock. It gathers lines in a large block and writes the file a block at a time: a write
-// error may only show when a block is written, at the latest by Close, which is why Close reports
-// one too. A block that fits only in part (a full disk) leaves the file cut back to its last whole
-// line, and nothing is written after it. Close also tells a file that was removed or replaced
+// Every worker writes a line per statement, into a buffer of its own (PendingLogLines): its
+// fields (AppendStatementLogFields) and its end, the latest counter samples and CR LF
+// (AppendStatementLogEnd). Whole lines reach the log object a buffer at a time (WriteLines).
+// The log object itself is not thread-safe; the runner calls it under its statement-log lock. It
+// gathers lines in a large block and writes the file a block at a time: a write error may only
+// show when a block is written, at the latest by Close, which is why Close reports one too. A
+// block that fits only in part (a full disk) leaves the file cut back to its last whole line, and
+// nothing is written after it. Close also tells a file that was removed or replaced
 // while the run wrote it: its lines are in no file under the log's name.
 #include <string>
 #include <string_view>
+
+#include "brunox/engine/run/LatestCounterSamples.h"
 
 class Project;
 
@@ -39,7 +41,8 @@ void AppendStatementLogFields(std::string& bytes, int taskIndex, const std::wstr
                               double fetchTime, const LogClock& clock);
 // Adds the end of a line to `bytes`: with the project's pcIsSQL a field for each enabled counter
 // slot, its latest sample or empty before the first, then CR LF.
-void AppendStatementLogEnd(std::string& bytes, const Project& project);
+void AppendStatementLogEnd(std::string& bytes, const Project& project,
+                           const LatestCounterSamples& latest);
 
 class StatementLog {
  public:
@@ -69,9 +72,9 @@ class StatementLog {
   // Appends the UTF-16LE bytes of `text` (nothing when not open). False when a block could not
   // be written.
   bool Write(std::wstring_view text);
-  // Appends a line whose fields AppendStatementLogFields made, with its end (nothing when not
-  // open). False when a block could not be written.
-  bool AppendLine(std::string_view fields, const Project& project);
+  // Appends whole lines, as AppendStatementLogFields and AppendStatementLogEnd make them (nothing
+  // when not open). False when a block could not be written.
+  bool WriteLines(std::string_view lines);
   // Writes the lines gathered so far and keeps the file open. False when they could not be
   // written.
   bool Flush();

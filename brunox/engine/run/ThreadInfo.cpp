@@ -26,6 +26,11 @@ void ThreadInfo::Reset() {
   CancelSent = false;
   Abandoned = false;
   WaitingToConnect = false;
+  {
+    // Taken to the file when the run ended; the buffer of a busy thread goes with it.
+    std::lock_guard lock(LogLines.mutex);
+    std::string().swap(LogLines.bytes);
+  }
   Thread = pthread_t{};
   Joinable = false;
   Started = 0;

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "brunox/engine/project/RunEvents.h"
+#include "brunox/engine/run/PendingLogLines.h"
 
 class BrunoxRunner;
 class CancelRequest;
@@ -74,6 +75,8 @@ struct ThreadInfo {
   std::atomic<bool> Abandoned{false};
   // Set by the worker while it waits for its turn to connect (ConnectGate).
   std::atomic<bool> WaitingToConnect{false};
+  // The worker's lines of the statement log that are not in the file yet.
+  PendingLogLines LogLines;
 
   // The thread: Started opens its start gate; Ended is set by the worker as its last act on the
   // record (the runner's waits skip it from then on). Joinable until the runner has joined it.

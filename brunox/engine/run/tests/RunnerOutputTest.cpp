@@ -368,7 +368,7 @@ TEST_F(Output, AStatementLogOnADiskThatFillsUpEndsWithAWholeLine) {
   clock.millisecond = 2;
   std::string fields;
   AppendStatementLogFields(fields, 0, L"t", 0, L"select 1", 1, 0.1, 0.2, clock);
-  const std::size_t lineBytes = fields.size() + 4;
+  const std::size_t lineBytes = fields.size() + 4;  // with CR LF
   const std::wstring header = StatementLogHeader(project_);
 
   constexpr rlim_t kLimit = 300001;  // past the first block, in the middle of a line
@@ -382,7 +382,8 @@ TEST_F(Output, AStatementLogOnADiskThatFillsUpEndsWithAWholeLine) {
   small.rlim_cur = kLimit;
   ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &small));
   bool ok = log.Write(header);
-  for (int i = 0; i < 10000; ++i) ok = log.AppendLine(fields, project_) && ok;
+  AppendStatementLogEnd(fields, project_, LatestCounterSamples());
+  for (int i = 0; i < 10000; ++i) ok = log.WriteLines(fields) && ok;
   ok = log.Close() && ok;
   setrlimit(RLIMIT_FSIZE, &saved);
   signal(SIGXFSZ, oldHandler);
@@ -454,7 +455,9 @@ std::wstring LogLine(const Project& project, int taskIndex, const std::wstring& 
   std::string bytes;
   AppendStatementLogFields(bytes, taskIndex, taskName, threadNo, sql, rows, execTime, fetchTime,
                            clock);
-  AppendStatementLogEnd(bytes, project);
+  LatestCounterSamples latest;
+  latest.Take(project);
+  AppendStatementLogEnd(bytes, project, latest);
   return platform::FromUtf16Le(bytes);
 }
 
