@@ -1201,7 +1201,8 @@ TEST(ConsoleProcess, EveryFinishedStatementHasItsLogLineHoweverTheRunEnds) {
       b.Signal(end == End::kTerminate ? SIGTERM : end == End::kHangUp ? SIGHUP : SIGINT);
       if (end == End::kQuit) {
         ASSERT_TRUE(b.WaitForText("Stopping the run", true)) << b.Both();
-        std::this_thread::sleep_for(milliseconds(300));
+        // Past the moment in which a second signal is the same stop.
+        std::this_thread::sleep_for(milliseconds(800));
         b.Signal(SIGINT);
       }
       EXPECT_EQ(end == End::kQuit ? 130 : 0, b.Wait(seconds(30))) << b.Both();
