@@ -13,6 +13,8 @@
 #include "brunox/ui/task/tests/TaskDialogFixture.h"
 #include "platform/Text.h"
 #include "platform/TextFile.h"
+#include "sompel/AdvConnect.h"
+#include "sompel/AdvConnectDlg.h"
 #include "sompel/SmApp.h"
 #include "synthor/engine/DSynthor.h"
 #include "synthor/generators/GeneratorFunctions.h"
@@ -33,8 +35,8 @@ bool Shipped(const std::wstring& page) {
 }
 
 TEST(HelpPages, EveryPageTheProgramAsksForIsShipped) {
-  std::vector<std::wstring> asked = {L"index.html", L"task.html", L"sqlimport.html",
-                                     L"wexal.html", L"settings.html"};
+  std::vector<std::wstring> asked = {L"index.html", L"task.html",     L"sqlimport.html",
+                                     L"wexal.html", L"settings.html", L"connect.html"};
   for (int page = 0; page < PageIndex::kPageCount; ++page) asked.push_back(HelpTopicOf(page));
   // One pattern for each function the pattern help names, and the symbols.
   for (const wchar_t* pattern :
@@ -150,6 +152,17 @@ TEST_F(HelpKeyTest, F1InTheTaskDialogOpensTheTaskPageAndOnAParameterItsPatternsP
   EXPECT_EQ(platform::JoinPath(kShippedHelp, L"library_item.html"), opened[2]);
   EXPECT_EQ(platform::JoinPath(kShippedHelp, L"symbol.html"), opened[3]);
   for (const std::wstring& file : opened) EXPECT_TRUE(platform::FileExists(file));
+}
+
+TEST_F(HelpKeyTest, F1InTheConnectionDialogOpensItsPage) {
+  ShippedHelp help;
+  CAdvConnect connector;
+  CAdvConnectDlg connect(connector);
+  connect.show();
+  QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &connect, Qt::Key_F1);
+  ASSERT_EQ(1u, ui.started.size());
+  EXPECT_EQ(platform::JoinPath(kShippedHelp, L"connect.html"), ui.started[0].second.at(0));
+  EXPECT_TRUE(ui.messages.empty());
 }
 
 TEST_F(HelpKeyTest, F1InTheImportDialogOpensItsPage) {
