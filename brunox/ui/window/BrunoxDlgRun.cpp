@@ -178,8 +178,9 @@ void CBrunoxDlg::TellUnwrittenFiles(const std::vector<ReportFailure>& unwritten)
   std::wstring text;
   if (!tasks.empty()) {
     text = tasks.size() == 1 ? L"A task of the run failed:\n" : L"Tasks of the run failed:\n";
-    for (const std::wstring& line : tasks) text += L"\n" + line;
-    text += L"\n\nThe tooltip of a thread's status says why it failed.";
+    // A reason may run over several lines: a blank line keeps the tasks apart.
+    for (const std::wstring& line : tasks) text += L"\n" + line + L"\n";
+    text += L"\nThe tooltip of a thread's status says why it failed.";
   }
   if (!files.empty()) {
     if (!text.empty()) text += L"\n\n";

@@ -608,7 +608,7 @@ TEST_F(RunInWindowTest, FailuresOfTheRunAreToldOnTheRowsAndAfterTheRun) {
                                          L"threads failed. The first: The statement SELECT * "
                                          L"FROM no_such_table failed: "))
       << platform::ToUtf8(text);
-  EXPECT_NE(std::wstring::npos, text.find(L"\nTask 'valueless': 1 of 1 thread failed. The first: "
+  EXPECT_NE(std::wstring::npos, text.find(L"\n\nTask 'valueless': 1 of 1 thread failed. The first: "
                                           L"Value file: The file '" + missing +
                                           L"' does not exist.\n"))
       << platform::ToUtf8(text);
