@@ -1,5 +1,6 @@
 // Help opens real pages: every page the window, its dialogs and the pattern functions ask for is
 // shipped next to the program, and F1 reaches the page of what is shown.
+#include <QLineEdit>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -152,6 +153,34 @@ TEST_F(HelpKeyTest, F1InTheTaskDialogOpensTheTaskPageAndOnAParameterItsPatternsP
   EXPECT_EQ(platform::JoinPath(kShippedHelp, L"library_item.html"), opened[2]);
   EXPECT_EQ(platform::JoinPath(kShippedHelp, L"symbol.html"), opened[3]);
   for (const std::wstring& file : opened) EXPECT_TRUE(platform::FileExists(file));
+}
+
+// A pattern typed a moment ago, with the focus still in its box: F1 follows the text, a plain
+// pattern opening the page of the pattern symbols.
+TEST_F(HelpKeyTest, F1WhileTypingAPatternOpensThePageOfWhatIsTyped) {
+  ShippedHelp help;
+  task.SQL = L"select '?1'";
+  task.ParamType = kParamsGenerated;
+  task.Params.resize(1);
+  task.Params[0].PropMethod = kParamPattern;
+  task.Params[0].PropTempl = L"$rint(1, 9)";
+  std::vector<std::wstring> opened;
+  Show([&] {
+    Find<QTabWidget>(*dialog, "taskTabs")->setCurrentIndex(2);
+    auto* edit = Find<QLineEdit>(*dialog, "customPattern");
+    edit->setFocus();
+    for (const QString& typed : {QStringLiteral("ITEM-NNNN"), QStringLiteral("$guid()")}) {
+      edit->selectAll();
+      QTest::keyClicks(edit, typed);
+      ui.started.clear();
+      QTest::keyClick(edit, Qt::Key_F1);
+      opened.push_back(ui.started.empty() ? L"<nothing>" : ui.started.back().second.at(0));
+    }
+    Cancel();
+  });
+  EXPECT_EQ((std::vector<std::wstring>{platform::JoinPath(kShippedHelp, L"symbol.html"),
+                                       platform::JoinPath(kShippedHelp, L"guid.html")}),
+            opened);
 }
 
 TEST_F(HelpKeyTest, F1InTheConnectionDialogOpensItsPage) {
