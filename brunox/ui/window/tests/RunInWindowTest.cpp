@@ -583,7 +583,13 @@ TEST_F(RunInWindowTest, FailuresOfTheRunAreToldOnTheRowsAndAfterTheRun) {
   valueless.File = missing;
   Task fine = MakeTask(L"SELECT 1", 1, 1);
   fine.Name = L"fine";
-  UseTasks({failing, valueless, fine});
+  // A task whose own connection fails starts no thread: the run's error names it.
+  Task unreachable = MakeTask(L"SELECT 1", 2, 1);
+  unreachable.Name = L"unreachable";
+  unreachable.DefConnect = 0;
+  unreachable.TaskCon.Kind = CONN_STRING;
+  unreachable.TaskCon.ConnString = L"Driver=NoSuchDriver;Database=x;";
+  UseTasks({failing, valueless, fine, unreachable});
   RunWith();
 
   ASSERT_EQ(4, Rows().Count());
@@ -611,6 +617,9 @@ TEST_F(RunInWindowTest, FailuresOfTheRunAreToldOnTheRowsAndAfterTheRun) {
   EXPECT_NE(std::wstring::npos, text.find(L"\n\nTask 'valueless': 1 of 1 thread failed. The first: "
                                           L"Value file: The file '" + missing +
                                           L"' does not exist.\n"))
+      << platform::ToUtf8(text);
+  EXPECT_NE(std::wstring::npos,
+            text.find(L"\n\nTask 'unreachable' could not connect to 'Driver=NoSuchDriver;"))
       << platform::ToUtf8(text);
   EXPECT_EQ(std::wstring::npos, text.find(L"'fine'")) << platform::ToUtf8(text);
   EXPECT_EQ(platform::MsgIcon::Error, ui.messages[0].icon);
