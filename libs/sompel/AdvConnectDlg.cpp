@@ -103,6 +103,7 @@ CAdvConnectDlg::CAdvConnectDlg(CAdvConnect& connector, QWidget* parent)
       connector_(connector),
       controls_(std::make_unique<Controls>()) {
   setWindowTitle(tr("Connect to a Database"));
+  SetHelpTopic(L"connect.html");
   BuildControls();
   RefreshCatalog();
   Show(connector_.Info);

@@ -139,7 +139,9 @@ class BrunoxRunner {
   // Generates P1..Pn of the record's task with the record's engine (none when the task has no
   // parameters). The engine is made, initialised, bound to `db` and told the column names on
   // first use and keeps its patterns and generators from then on. `oneOff` (a preview outside a
-  // run) ends the engine's row afterwards, so the next call starts afresh.
+  // run) ends the engine's row afterwards, so the next call starts afresh. A pattern that fails
+  // gives an empty value and is noted in the record (ThreadInfo::NoteFailure); a preview counts
+  // nothing and shows no message: its caller tells the record's failure.
   std::vector<std::wstring> GenerateValues(ThreadInfo* record, Project* project, CDB* db,
                                            bool oneOff = false);
   // GenerateValues, put in place of the markers ?1..?n of `text` (FillMarkers).

@@ -40,14 +40,16 @@ std::vector<std::wstring> BrunoxRunner::GenerateValues(ThreadInfo* record, Proje
     DGValue value;
     if (!engine.Value(static_cast<int>(i), params[i].PropTempl, &value, nullptr)) {
       const std::wstring error = engine.Error();
-      // A value that failed in a run makes the run fail; a preview is no run.
-      if (!oneOff) {
-        FailedValues.fetch_add(1);
-        ReportPatternError(*record, i, error);
-      }
+      record->NoteFailure(L"The pattern of ?" + platform::FromUInt(i + 1) + L" (" +
+                          PatternExcerpt(params[i].PropTempl) + L") failed: " + error);
+      // A value that failed in a run makes the run fail; a preview is no run, and says the
+      // failure (the record's) in its own words.
+      if (oneOff) continue;
+      FailedValues.fetch_add(1);
+      ReportPatternError(*record, i, error);
       // An unattended run would repeat the message with every execution of every thread: the
       // run error above says it once per task.
-      if (oneOff || !project || !project->Console)
+      if (!project || !project->Console)
         platform::Ui().MessageBox(error, L"Pattern Error", platform::MsgButtons::Ok,
                                   platform::MsgIcon::None);
     }
@@ -142,10 +144,13 @@ ValueFile* BrunoxRunner::OpenParamFile(ThreadInfo* record, std::unique_ptr<Value
   // Whatever is at the path is tried, so that a FIFO or a device is refused with its reason.
   if (!file->IsOpen() && !file->Open(path)) {
     ReportValueFileError(task, file->Error());
+    if (task.ReadsValueFile()) record->NoteFailure(L"Value file: " + file->Error());
     return file;
   }
   if (file->IsEmpty()) {
-    ReportValueFileError(task, L"The value file '" + path + L"' is empty.");
+    const std::wstring error = L"The value file '" + path + L"' is empty.";
+    ReportValueFileError(task, error);
+    if (task.ReadsValueFile()) record->NoteFailure(error);
     return file;
   }
   *opened = 1;

@@ -42,6 +42,18 @@ void ThreadInfo::Reset() {
   Engine.reset();
   EngineReady = false;
   SetConnection(nullptr);
+  std::lock_guard lock(failureMutex_);
+  failure_.clear();
+}
+
+void ThreadInfo::NoteFailure(const std::wstring& text) {
+  std::lock_guard lock(failureMutex_);
+  if (failure_.empty()) failure_ = text;
+}
+
+std::wstring ThreadInfo::Failure() const {
+  std::lock_guard lock(failureMutex_);
+  return failure_;
 }
 
 void ThreadInfo::SetConnection(CDB* db) {

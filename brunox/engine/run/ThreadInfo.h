@@ -45,6 +45,13 @@ struct ThreadInfo {
   // the run. True when a cancel was sent; not while the one sent before has not returned.
   bool CancelStatement();
 
+  // The first failure of the thread in this run (the statement that failed with the driver's
+  // text, a value file that could not be read, a connection that could not be made, ...), kept
+  // for the window to show where the thread's state is. The worker (or a preview) notes it; any
+  // thread may read it. Later notes are dropped; Reset forgets it.
+  void NoteFailure(const std::wstring& text);
+  std::wstring Failure() const;
+
   Task* TheTask = nullptr;
   std::atomic<std::int64_t> Execs{0};  // rounds that executed their statements
   std::atomic<std::int64_t> FailedRounds{0};  // rounds that failed (not executions)
@@ -107,4 +114,6 @@ struct ThreadInfo {
   std::mutex connectionMutex_;
   CDB* connection_ = nullptr;  // the worker owns it
   std::shared_ptr<CancelRequest> lastCancel_;  // the cancel sent last (connectionMutex_)
+  mutable std::mutex failureMutex_;
+  std::wstring failure_;  // under failureMutex_
 };

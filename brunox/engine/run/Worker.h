@@ -84,8 +84,9 @@ class Worker {
   // doing (cancelledByStop_).
   // Its repeats are judged by `kind`, which names the failure by the driver's message: the
   // statement in `detail` carries generated values that differ from one round to the next.
+  // A failure not caused by the stop is noted in the record as `note`, or as `kind` without one.
   void StatementFailed(const std::wstring& what, const std::wstring& detail,
-                       const std::wstring& kind);
+                       const std::wstring& kind, const std::wstring& note = std::wstring());
   void TimeRound(bool firstRound);
   void ThinkTime();
   int RandomDelay(int low, int high);

@@ -12,6 +12,7 @@
 #include "mervis/Log.h"
 #include "platform/Text.h"
 #include "synthor/engine/DSynthor.h"
+#include "synthor/engine/PatternExcerpt.h"
 
 namespace {
 
@@ -52,6 +53,7 @@ Worker::RoundOutcome Worker::RunRound(const std::vector<std::wstring>& statement
       db_->EndTransaction(1);
     } else if (!CDB::isOK(db_->EndTransaction(0))) {
       CLog::Bug(L"Commit failed:", db_->ErrorText, __FILE__, __LINE__);
+      record_.NoteFailure(L"The commit failed: " + db_->ErrorText);
       failed = true;
       lost = db_->ConnectionLost();
     }
@@ -97,7 +99,8 @@ bool Worker::RunStatement(const std::wstring& text, std::size_t index) {
   if (LeftBehind()) return false;
   if (!CDB::isOK(rc)) {
     StatementFailed(L"Wrong stmt:", statement + L" " + db_->ErrorText,
-                    L"Wrong stmt: " + db_->ErrorText);
+                    L"Wrong stmt: " + db_->ErrorText,
+                    L"The statement " + PatternExcerpt(statement) + L" failed: " + db_->ErrorText);
     return false;
   }
   int rows = 0;
@@ -146,14 +149,16 @@ bool Worker::FetchRows(int* rows) {
 }
 
 void Worker::StatementFailed(const std::wstring& what, const std::wstring& detail,
-                             const std::wstring& kind) {
+                             const std::wstring& kind, const std::wstring& note) {
   // A division by zero or a lost connection after the stop is still a failure; only the cancel
   // the run sent is the stop's doing.
   cancelledByStop_ = record_.CancelSent && db_->FailedByCancel();
-  if (cancelledByStop_)
+  if (cancelledByStop_) {
     CLog::State2(L"Cancelled by the stop: " + what + L" " + detail);
-  else
-    CLog::BugOfKind(kind, what, detail, __FILE__, __LINE__);
+    return;
+  }
+  CLog::BugOfKind(kind, what, detail, __FILE__, __LINE__);
+  record_.NoteFailure(note.empty() ? kind : note);
 }
 
 void Worker::TimeRound(bool firstRound) {

@@ -99,6 +99,7 @@ Worker::ConnectResult Worker::Connect() {
     CLog::BugOfKind(what + L": " + error, what, error, __FILE__, __LINE__);
     // The driver's first message is the one that says why (a server's connection limit, a role's).
     runner_.NoteConnectFailure(what + L": " + error.substr(0, error.find(L"; [")));
+    record_.NoteFailure(what + L": " + error);
     db_.reset();
     return ConnectResult::kFailed;
   }
@@ -118,6 +119,7 @@ bool Worker::SetUp() {
     const std::wstring path = CLog::DecodePath(task_.sqlFile);
     std::wstring error;
     if (!platform::ReadUserTextFile(path, script, &error)) {
+      record_.NoteFailure(L"Could not read the script file '" + path + L"': " + error);
       runner_.ReportRunError(L"Could not read the script file '" + path + L"' of task '" +
                              task_.Name + L"': " + error);
       record_.State = kWorkerFailed;
@@ -126,6 +128,7 @@ bool Worker::SetUp() {
   }
   script_ = std::make_unique<ScriptStatements>(std::move(script), task_.UseParser != 0, db_->DBMS);
   if (script_->NeverHasStatements()) {
+    record_.NoteFailure(L"The script holds no statement.");
     runner_.ReportRunError(L"The script of task '" + task_.Name + L"' holds no statement.");
     record_.State = kWorkerFailed;
     return false;
@@ -262,6 +265,7 @@ std::optional<std::vector<std::wstring>> Worker::NextValues() {
   if (!runner_.NextValueLine(valueFile_, &line, &number, &error)) {
     // Running the statements with their markers as they stand would store them as values.
     runner_.ReportValueFileError(task_, error);
+    record_.NoteFailure(error.empty() ? L"The value file could not be read." : error);
     valueFileFailed_ = true;
     return std::nullopt;
   }

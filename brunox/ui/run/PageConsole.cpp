@@ -6,6 +6,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "brunox/engine/app/BrunoxApp.h"
@@ -42,6 +43,18 @@ constexpr const wchar_t* kWidthKeys[RunRowsModel::kColumnCount] = {L"PC_W1", L"P
 constexpr int kDefaultWidths[RunRowsModel::kColumnCount] = {190, 70, 110, 70};
 constexpr int kRefreshMs = 100;
 
+// Why the thread of console row `row` failed: row i stands for the runner's thread record i. Only
+// the records the runner has finished preparing are read (those of the last run once it ended).
+QString FailureOfRow(int row) {
+  if (!g_runner || row < 0) return {};
+  const int records =
+      g_runner->IsRunning() ? g_runner->ThreadsStarted.load() : g_runner->ThreadsOfLastRun;
+  if (row >= std::min(records, BrunoxRunner::kMaxThreads)) return {};
+  const ThreadInfo& record = g_runner->Record(row);
+  if (record.ConsoleRow != row) return {};
+  return QString::fromStdWString(record.Failure());
+}
+
 }  // namespace
 
 PageConsole::PageConsole(QWidget* parent)
@@ -68,6 +81,7 @@ PageConsole::~PageConsole() {
 }
 
 void PageConsole::BuildList() {
+  model_->SetFailureSource(FailureOfRow);
   list_->setModel(model_);
   SetUpRowList(*list_);
   LoadColumnWidths(*list_, kWidthKeys, kDefaultWidths);

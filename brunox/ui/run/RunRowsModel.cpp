@@ -38,6 +38,11 @@ QVariant RunRowsModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= shownRows_) return {};
   if (role == Qt::CheckStateRole && index.column() == kTask)
     return checked_[static_cast<size_t>(index.row())] ? Qt::Checked : Qt::Unchecked;
+  if (role == Qt::ToolTipRole) {
+    if (!failureOf_) return {};
+    const QString failure = failureOf_(index.row());
+    return failure.isEmpty() ? QVariant() : QVariant(failure);
+  }
   if (role != Qt::DisplayRole) return {};
   const RunRows::Row row = rows_.Get(index.row());
   switch (index.column()) {
@@ -52,6 +57,10 @@ QVariant RunRowsModel::data(const QModelIndex& index, int role) const {
     default:
       return {};
   }
+}
+
+void RunRowsModel::SetFailureSource(std::function<QString(int row)> source) {
+  failureOf_ = std::move(source);
 }
 
 bool RunRowsModel::setData(const QModelIndex& index, const QVariant& value, int role) {

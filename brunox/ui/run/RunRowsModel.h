@@ -6,6 +6,7 @@
 // thread), which announces new rows and, when the rows' version moved, repaints the cells.
 #include <QAbstractTableModel>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "brunox/ui/run/RunRows.h"
@@ -39,8 +40,13 @@ class RunRowsModel : public QAbstractTableModel {
   // The text of a row's status: "Prepared", "Running", ..., "" for a value without a text.
   static QString StatusText(int status);
 
+  // Why the thread of a row failed, "" while it has not: the tooltip of the row's cells. Asked on
+  // the GUI thread when a tooltip is wanted.
+  void SetFailureSource(std::function<QString(int row)> source);
+
  private:
   const RunRows& rows_;
+  std::function<QString(int row)> failureOf_;
   int shownRows_ = 0;
   std::uint64_t shownVersion_ = 0;
   std::vector<bool> checked_;  // one per shown row

@@ -9,10 +9,8 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QVBoxLayout>
-#include <filesystem>
 #include <optional>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 #include "brunox/engine/app/BrunoxApp.h"
@@ -44,37 +42,38 @@ void Warn(const std::wstring& text) {
   platform::Ui().MessageBox(text, L"Warning!", platform::MsgButtons::Ok, platform::MsgIcon::Error);
 }
 
-// The values of one execution of `task`, as a run would put them into its statements, or none
-// (the markers stay). `note` says why a value file gave none.
+// The values of one execution of `task`, as a run would put them into its statements: none when
+// the task takes none (the markers stay), else the values, or in `error` why they cannot be had
+// (a run fails there too).
 std::optional<std::vector<std::wstring>> ValuesOfOneExecution(Task& task, CDB* db,
-                                                              std::wstring* note) {
+                                                              std::wstring* error) {
   if (task.ParamType == kParamsGenerated) {
     if (!g_runner) return std::nullopt;
     // A record of the task's own: its engine lives only for this one preview.
     ThreadInfo record;
     record.TheTask = &task;
     record.Runner = g_runner;
-    return g_runner->GenerateValues(&record, &g_project, db, /*oneOff=*/true);
+    std::vector<std::wstring> values =
+        g_runner->GenerateValues(&record, &g_project, db, /*oneOff=*/true);
+    *error = record.Failure();
+    return values;
   }
-  if (task.File.empty()) return std::nullopt;
+  if (!task.ReadsValueFile()) return std::nullopt;
   const std::wstring path = CLog::DecodePath(task.File);
-  // As in a run: no file leaves the markers; anything else at the path is tried, so that a
-  // folder or a device named by mistake is said.
-  std::error_code ignored;
-  if (!std::filesystem::exists(platform::NativePath(path), ignored)) return std::nullopt;
+  // Whatever is at the path is tried, as in a run, so that a folder or a device named by mistake
+  // is said.
   ValueFile file;
   std::wstring line;
   if (!file.Open(path)) {
-    *note = file.Error();
+    *error = L"Value file: " + file.Error();
   } else if (file.IsEmpty()) {
-    *note = L"The value file '" + path + L"' is empty: the statement ran without values.";
-  } else if (task.Separator.empty()) {
-    *note = L"The task's value file has no separator: the statement ran without values.";
+    *error = L"The value file '" + path + L"' is empty.";
   } else if (file.ReadLineWrapping(&line)) {
     return platform::Split(line, BrunoxRunner::SeparatorChar(task.Separator));
   } else {
-    *note = file.Error();
+    *error = file.Error();
   }
+  if (error->empty()) *error = L"The value file '" + path + L"' could not be read.";
   return std::nullopt;
 }
 
@@ -318,7 +317,11 @@ bool PageMain::TestStatement() {
   if (!db || !db->IsConnected()) return RunTaskScriptTest(db, TaskScriptTest{});
 
   TaskScriptTest test;
-  auto values = ValuesOfOneExecution(*task, db, &test.note);
+  auto values = ValuesOfOneExecution(*task, db, &test.refusal);
+  if (!test.refusal.empty()) {
+    test.shownScript = script;
+    return RunTaskScriptTest(db, test);
+  }
   ScriptStatements statements(script, useParser_->isChecked(), db->DBMS);
   // As in a run: a value-file line with fewer fields leaves no marker standing.
   if (values && task->ParamType != kParamsGenerated && values->size() < statements.HighestMarker())

@@ -17,6 +17,7 @@
 #include "brunox/ui/common/ChoosePath.h"
 #include "brunox/ui/common/StepSpinBox.h"
 #include "platform/Text.h"
+#include "platform/UiServices.h"
 
 namespace {
 
@@ -187,6 +188,27 @@ void PageOpts::Deactivate() {
   task->Rows = Shown(*rows_);
   task->bSaveThreadResults = saveRows_->isChecked() ? 1 : 0;
   task->ResultsDirectory = outputDir_->text().toStdWString();
+}
+
+bool PageOpts::CanSave() {
+  return RangeIsOrdered(*delay_, *delayMax_, L"task to task delay") &&
+         RangeIsOrdered(*stmtDelay_, *stmtDelayMax_, L"statement to statement delay");
+}
+
+bool PageOpts::RangeIsOrdered(CStepSpinBox& low, CStepSpinBox& high, const wchar_t* what) {
+  const int shortest = Shown(low);
+  const int longest = Shown(high);
+  // A longest delay of 0 has no random part: every delay is the shortest.
+  if (longest == 0 || longest >= shortest) return true;
+  platform::Ui().MessageBox(
+      platform::Format(L"The %ls runs from %d ms to %d ms: its first number is the shortest delay "
+                       L"and the second the longest. Make the second at least %d, or 0 for a "
+                       L"delay of %d ms every time.",
+                       what, shortest, longest, shortest, shortest),
+      L"Warning!", platform::MsgButtons::Ok, platform::MsgIcon::Error);
+  high.setFocus();
+  high.selectAll();
+  return false;
 }
 
 void PageOpts::ShowExecCountEditable(bool editable) {

@@ -24,6 +24,8 @@ class PageOpts : public CTaskPage {
 
   void Activate() override;
   void Deactivate() override;
+  // Refuses a delay range whose shortest delay is above its longest (a longest of 0 means none).
+  bool CanSave() override;
 
  private:
   CStepSpinBox* AddSpin(const QString& name, CStepSpinBox::StepRule rule);
@@ -34,6 +36,7 @@ class PageOpts : public CTaskPage {
   void EnableOutput();
   void ChooseOutputFolder();
   void ShowExecCountEditable(bool editable);
+  bool RangeIsOrdered(CStepSpinBox& low, CStepSpinBox& high, const wchar_t* what);
 
   QComboBox* priority_ = nullptr;
   CStepSpinBox* initialDelay_ = nullptr;

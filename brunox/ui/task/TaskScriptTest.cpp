@@ -9,9 +9,8 @@ namespace {
 
 constexpr const wchar_t* kCaption = L"Test";
 
-void Show(const std::wstring& text, const std::wstring& note, platform::MsgIcon icon) {
-  platform::Ui().MessageBox(note.empty() ? text : text + L"\r\n\r\n" + note, kCaption,
-                            platform::MsgButtons::Ok, icon);
+void Show(const std::wstring& text, platform::MsgIcon icon) {
+  platform::Ui().MessageBox(text, kCaption, platform::MsgButtons::Ok, icon);
 }
 
 // Runs one statement; false when it failed (the connection's ErrorText says why).
@@ -28,13 +27,17 @@ bool RunStatement(CDB& db, const std::wstring& statement, bool fetchRows) {
 
 bool RunTaskScriptTest(CDB* db, const TaskScriptTest& test) {
   if (!db || !db->IsConnected()) {
-    Show(L"The task has no connection: choose one on the Connections tab.", test.note,
+    Show(L"The task has no connection: choose one on the Connections tab.",
          platform::MsgIcon::Warning);
     return false;
   }
+  if (!test.refusal.empty()) {
+    Show(test.shownScript + L"\r\n\r\n" + test.refusal + L"\r\n\r\nNothing was run.",
+         platform::MsgIcon::Error);
+    return false;
+  }
   if (test.statements.empty()) {
-    Show(test.shownScript + L"\r\n\r\nNo statements found!", test.note,
-         platform::MsgIcon::Information);
+    Show(test.shownScript + L"\r\n\r\nNo statements found!", platform::MsgIcon::Information);
     return true;
   }
   std::wstring failed;
@@ -52,9 +55,9 @@ bool RunTaskScriptTest(CDB* db, const TaskScriptTest& test) {
     }
   }
   if (!ok) {
-    Show(failed + L"\r\n\r\n" + db->ErrorText, test.note, platform::MsgIcon::Error);
+    Show(failed + L"\r\n\r\n" + db->ErrorText, platform::MsgIcon::Error);
     return false;
   }
-  Show(test.shownScript + L"\r\n\r\nSUCCESS!", test.note, platform::MsgIcon::Information);
+  Show(test.shownScript + L"\r\n\r\nSUCCESS!", platform::MsgIcon::Information);
   return true;
 }

@@ -10,9 +10,11 @@ struct TaskScriptTest {
   std::wstring shownScript;              // the script as the box shows it on success
   std::vector<std::wstring> statements;  // what runs, in order
   bool fetchRows = false;                // fetch (and drop) the rows a statement returns
-  std::wstring note;                     // said after the outcome when not empty
+  // Why the statements cannot run as a run would run them (the values of their markers could
+  // not be had): the test then fails with it and runs nothing.
+  std::wstring refusal;
 };
 
-// Runs `test` on `db` and shows the outcome. Without a connected `db` nothing runs and the box
-// says the task has no connection. True when every statement succeeded.
+// Runs `test` on `db` and shows the outcome. Without a connected `db`, or with a refusal, nothing
+// runs and the box says why. True when every statement succeeded.
 bool RunTaskScriptTest(CDB* db, const TaskScriptTest& test);

@@ -11,6 +11,7 @@
 #include "brunox/engine/run/BrunoxRunner.h"
 #include "brunox/engine/reports/ExReport.h"
 #include "brunox/engine/project/Project.h"
+#include "brunox/engine/project/Task.h"
 #include "brunox/ui/window/BrunoxDlg.h"
 #include "brunox/ui/run/PageConsole.h"
 #include "brunox/ui/run/PageGraph.h"
@@ -33,6 +34,41 @@ ReportFailure StatementLogFailure() {
                     (reason.empty() ? L"" : L": " + reason) + L"."};
 }
 
+// The tasks of the run that just ended whose threads failed, one line each with how many and the
+// first thread's reason; a task that started no thread, with the run's error that names it.
+std::vector<std::wstring> TaskFailures(const BrunoxRunner& runner, const Project& project) {
+  std::vector<std::wstring> lines;
+  for (size_t t = 0; t < project.Tasks.size(); ++t) {
+    const Task& task = project.Tasks[t];
+    if (!task.isActive) continue;
+    const std::wstring name = L"Task '" + task.Name + L"'";
+    int started = 0;
+    int failed = 0;
+    std::wstring first;
+    for (int index : runner.TaskRecords(static_cast<int>(t), task.Threads)) {
+      if (index < 0) continue;
+      ++started;
+      const std::wstring failure = runner.Record(index).Failure();
+      if (failure.empty()) continue;
+      ++failed;
+      if (first.empty()) first = failure;
+    }
+    if (failed > 0) {
+      lines.push_back(name + L": " + platform::FromInt(failed) + L" of " +
+                      platform::FromInt(started) + (started == 1 ? L" thread" : L" threads") +
+                      L" failed. The first: " + platform::TrimRight(first, L" \t\r\n"));
+      continue;
+    }
+    if (started > 0) continue;
+    for (const std::wstring& error : runner.RunErrors())
+      if (platform::StartsWith(error, name)) {
+        lines.push_back(error);
+        break;
+      }
+  }
+  return lines;
+}
+
 }  // namespace
 
 void CBrunoxDlg::OnRun(int runMode) {
@@ -47,6 +83,8 @@ void CBrunoxDlg::OnRun(int runMode) {
   FillRunFields();
 
   const bool started = g_runner->CheckProject(&g_project) != 0;
+  // What failed in the run, told in one message once it has ended: the tasks whose threads
+  // failed (an entry without a file), then the files that could not be written.
   std::vector<ReportFailure> unwritten;
   if (started) {
     tree_->SelectPage(PageIndex::PageConsole);
@@ -70,6 +108,10 @@ void CBrunoxDlg::OnRun(int runMode) {
       platform::ConsoleUi console;
       app_.TellRunOutcome(console, !temporary.log);
     }
+    // With -q the run's outcome above names its failures.
+    if (!app_.QuitAfterRun)
+      for (const std::wstring& line : TaskFailures(*g_runner, g_project))
+        unwritten.push_back({std::wstring(), line});
     if (!g_runner->StatementLogComplete()) unwritten.push_back(StatementLogFailure());
     for (const BrunoxRunner::UnwrittenFile& file : g_runner->UnwrittenResultFiles())
       unwritten.push_back({file.file, file.text});
@@ -128,9 +170,24 @@ CBrunoxDlg::TemporaryReportNames CBrunoxDlg::UseTemporaryReportNames() {
 
 void CBrunoxDlg::TellUnwrittenFiles(const std::vector<ReportFailure>& unwritten) {
   if (unwritten.empty()) return;
-  std::wstring text = unwritten.size() == 1 ? L"A file of the run could not be written:\n"
-                                            : L"Files of the run could not be written:\n";
-  for (const ReportFailure& failure : unwritten) text += L"\n" + failure.text;
+  // Entries without a file are the tasks that failed (OnRun).
+  std::vector<std::wstring> tasks;
+  std::vector<std::wstring> files;
+  for (const ReportFailure& failure : unwritten)
+    (failure.file.empty() ? tasks : files).push_back(failure.text);
+  std::wstring text;
+  if (!tasks.empty()) {
+    text = tasks.size() == 1 ? L"A task of the run failed:\n" : L"Tasks of the run failed:\n";
+    // A reason may run over several lines: a blank line keeps the tasks apart.
+    for (const std::wstring& line : tasks) text += L"\n" + line + L"\n";
+    text += L"\nThe tooltip of a thread's status says why it failed.";
+  }
+  if (!files.empty()) {
+    if (!text.empty()) text += L"\n\n";
+    text += files.size() == 1 ? L"A file of the run could not be written:\n"
+                              : L"Files of the run could not be written:\n";
+    for (const std::wstring& line : files) text += L"\n" + line;
+  }
   // With -q nobody waits for the window: standard error and the exit status tell.
   platform::ConsoleUi console;
   platform::UiServices& ui = app_.QuitAfterRun ? console : platform::Ui();

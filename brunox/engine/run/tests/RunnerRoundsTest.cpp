@@ -27,10 +27,13 @@ class Rounds : public RunnerTest {
       return 0;
     };
   }
-  void ExpectThreadsFailed(int threads) {
+  // Each thread failed without an execution and keeps `why` as its first failure.
+  void ExpectThreadsFailed(int threads, const std::wstring& why) {
     for (int i = 0; i < threads; ++i) {
       EXPECT_EQ(kWorkerFailed, runner_->Record(i).State) << "thread " << i;
       EXPECT_EQ(0, runner_->Record(i).Execs) << "thread " << i;
+      EXPECT_TRUE(platform::StartsWith(runner_->Record(i).Failure(), why))
+          << "thread " << i << ": " << platform::ToUtf8(runner_->Record(i).Failure());
     }
   }
 };
@@ -47,7 +50,7 @@ TEST_F(Rounds, AScriptWithoutAStatementEndsItsThreadsAtOnceAsFailed) {
     EXPECT_LT(RunProject(), 5.0) << "an endless run of nothing would spin";
     EXPECT_EQ(0, runner_->TotalExecs);
     EXPECT_EQ(0, runner_->FailedRounds);
-    ExpectThreadsFailed(2);
+    ExpectThreadsFailed(2, L"The script holds no statement.");
     EXPECT_NE(std::wstring::npos,
               CLog::GetLastRows().find(L"The script of task 'empty' holds no statement"));
   }
@@ -64,7 +67,7 @@ TEST_F(Rounds, AScriptFileThatCannotBeReadFailsItsThreadsWithItsPath) {
     task.sqlFile = path;
     EXPECT_LT(RunProject(), 5.0) << "neither blocks nor reads for ever";
     EXPECT_EQ(0, runner_->TotalExecs);
-    ExpectThreadsFailed(2);
+    ExpectThreadsFailed(2, L"Could not read the script file '" + path + L"': ");
     EXPECT_NE(std::wstring::npos,
               CLog::GetLastRows().find(L"Could not read the script file '" + path + L"'"));
   }
@@ -87,6 +90,10 @@ TEST_F(Rounds, FailedRoundsAreCountedApartFromExecutions) {
     EXPECT_EQ(5, record.Execs);
     EXPECT_EQ(kWorkerFailed, record.State);
     EXPECT_LT(record.MinTime, 40960.0) << "the good rounds are timed";
+    // The first failure stays, the driver's text with it; the ones after it are not kept.
+    EXPECT_TRUE(platform::StartsWith(record.Failure(), L"The statement select nosuch_column failed: "))
+        << platform::ToUtf8(record.Failure());
+    EXPECT_NE(std::wstring::npos, record.Failure().find(L"nosuch_column"));
   }
   int reported = 0;
   for (const RunEventRecord& e : recorder_.Events(kRunThreadState)) reported += e.b > 0 ? 1 : 0;
@@ -146,7 +153,7 @@ TEST_F(Rounds, AStatementThatFailsAfterTheStopIsAFailedRound) {
   EXPECT_LT(RunProject(), 2.5) << "the stop cut the delay short";
   EXPECT_EQ(1, runner_->FailedRounds);
   EXPECT_EQ(0, runner_->TotalExecs);
-  ExpectThreadsFailed(1);
+  ExpectThreadsFailed(1, L"The statement select nosuch_column failed: ");
   int endedFailed = 0;
   for (const RunEventRecord& e : recorder_.Events(kRunThreadState))
     endedFailed += e.b == kThreadEndedFailed ? 1 : 0;

@@ -142,6 +142,9 @@ TEST_F(Scripts, WorkersThatCannotConnectEndAndTheRunEnds) {
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(kWorkerConnecting, runner_->Record(i).State);
     EXPECT_TRUE(runner_->Record(i).Ended);
+    EXPECT_TRUE(platform::StartsWith(runner_->Record(i).Failure(),
+                                     L"Could not connect to 'Driver=NoSuchDriver;Database=x;': "))
+        << platform::ToUtf8(runner_->Record(i).Failure());
   }
   EXPECT_EQ(0, recorder_.Count(kRunThreadState)) << "no callbacks from a thread that never ran";
   EXPECT_NE(std::wstring::npos, CLog::GetLastRows().find(L"Could not connect to 'Driver=NoSuchDriver"));

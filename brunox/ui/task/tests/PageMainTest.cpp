@@ -156,25 +156,56 @@ TEST_F(PageMainTest, TestPutsTheNextLineOfTheValueFileIntoTheStatement) {
   EXPECT_TRUE(platform::StartsWith(text, L"insert into t values ('O'Brien', 7)\r\n\r\n[")) << platform::ToUtf8(text);
 }
 
-TEST_F(PageMainTest, AValueFileThatGivesNoValuesLeavesTheStatementAndSaysWhy) {
+// A run fails where the values of the markers cannot be had, and so does the test: it names the
+// cause and runs nothing.
+TEST_F(PageMainTest, AValueFileThatGivesNoValuesFailsTheTestAndRunsNothing) {
   ConnectSqlite();
-  editor = nullptr;
-  task.SQL = L"select '?1'";
-  task.File = ValueFile("");
+  ASSERT_TRUE(Exec(L"create table t(a varchar(10))"));
+  task.SQL = L"insert into t values ('?1')";
+  const std::wstring shown = L"insert into t values ('?1')\r\n\r\n";
+  const std::wstring empty = ValueFile("");
+  const std::wstring missing = testsupport::NewScratchPath(L"missing.txt");
+  const std::wstring folder = testsupport::ScratchFolder();
+  task.File = empty;
   Open();
-  std::wstring text = Tested(platform::MsgIcon::Information);
-  EXPECT_TRUE(platform::StartsWith(text, L"select '?1'\r\n\r\nSUCCESS!\r\n\r\n")) << platform::ToUtf8(text);
-  EXPECT_NE(text.find(L"is empty"), std::wstring::npos) << platform::ToUtf8(text);
+  const struct {
+    std::wstring file;
+    std::wstring cause;
+  } cases[] = {
+      {empty, L"The value file '" + empty + L"' is empty."},
+      {missing, L"Value file: The file '" + missing + L"' does not exist."},
+      {folder, L"Value file: '" + folder + L"' is a folder, not a file."},
+  };
+  for (const auto& c : cases) {
+    task.File = c.file;
+    EXPECT_EQ(Tested(platform::MsgIcon::Error), shown + c.cause + L"\r\n\r\nNothing was run.");
+  }
+  EXPECT_TRUE(Column(L"select a from t").empty()) << "nothing ran";
 
+  // Without a separator the fields are split at tabs, as in a run.
   task.File = ValueFile("a\tb\n");
   task.Separator = L"";
-  text = Tested(platform::MsgIcon::Information);
-  EXPECT_TRUE(platform::StartsWith(text, L"select '?1'\r\n\r\nSUCCESS!\r\n\r\n")) << platform::ToUtf8(text);
-  EXPECT_NE(text.find(L"no separator"), std::wstring::npos) << platform::ToUtf8(text);
+  EXPECT_EQ(Tested(platform::MsgIcon::Information), L"insert into t values ('a')\r\n\r\nSUCCESS!");
+}
 
-  task.File = testsupport::NewScratchPath(L"missing.txt");
-  EXPECT_EQ(Tested(platform::MsgIcon::Information), L"select '?1'\r\n\r\nSUCCESS!")
-      << "a missing value file is no mistake: the markers stay";
+TEST_F(PageMainTest, APatternThatFailsFailsTheTestAndRunsNothing) {
+  ConnectSqlite();
+  ASSERT_TRUE(Exec(L"create table t(a varchar(20), b varchar(20))"));
+  task.SQL = L"insert into t values ('?1', '?2')";
+  task.ParamType = kParamsGenerated;
+  for (const wchar_t* pattern : {L"NN", L"$nosuch(1)"}) {
+    TaskParam param;
+    param.PropTempl = pattern;
+    task.Params.push_back(param);
+  }
+  Open();
+  // One box, the test's: no pattern message of its own before it.
+  const std::wstring text = Tested(platform::MsgIcon::Error);
+  EXPECT_TRUE(platform::StartsWith(
+      text, L"insert into t values ('?1', '?2')\r\n\r\nThe pattern of ?2 ($nosuch(1)) failed: "))
+      << platform::ToUtf8(text);
+  EXPECT_TRUE(platform::EndsWith(text, L"\r\n\r\nNothing was run.")) << platform::ToUtf8(text);
+  EXPECT_TRUE(Column(L"select a from t").empty()) << "nothing ran";
 }
 
 TEST_F(PageMainTest, TestWithGeneratedValuesShowsTheStatementThatRan) {

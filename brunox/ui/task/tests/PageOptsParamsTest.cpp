@@ -148,6 +148,54 @@ TEST_F(TaskTabsTest, OptionsWithoutAnUpperDelayShowTheDelayAsBothBounds) {
   EXPECT_EQ(task.DelayMax, 500);
 }
 
+// A range runs from its shortest delay to its longest: one the other way round is refused, the
+// tab stays, and its longest box is where the user goes on. A longest of 0 has no random part.
+TEST_F(TaskTabsTest, OptionsRefuseADelayRangeWhoseShortestIsAboveItsLongest) {
+  task = OptionsTask();  // think time 120 to 480, statement delay 30 to 90
+  auto page = Enter<PageOpts>();
+  Spin(*page, "delay").setValue(500);
+  EXPECT_FALSE(page->CanSave());
+  ASSERT_EQ(1u, ui.messages.size());
+  EXPECT_EQ(L"Warning!", ui.messages[0].caption);
+  EXPECT_NE(std::wstring::npos, ui.messages[0].text.find(L"task to task delay runs from 500 ms to 480 ms"))
+      << platform::ToUtf8(ui.messages[0].text);
+
+  Spin(*page, "delayMax").setValue(0);
+  EXPECT_TRUE(page->CanSave());
+  Spin(*page, "delayMax").setValue(500);
+  EXPECT_TRUE(page->CanSave());
+  EXPECT_EQ(1u, ui.messages.size());
+
+  Spin(*page, "stmtDelayMax").setValue(20);
+  EXPECT_FALSE(page->CanSave());
+  ASSERT_EQ(2u, ui.messages.size());
+  EXPECT_NE(std::wstring::npos,
+            ui.messages[1].text.find(L"statement to statement delay runs from 30 ms to 20 ms"))
+      << platform::ToUtf8(ui.messages[1].text);
+  EXPECT_EQ(task.iStmtDelayMax, 90) << "nothing stored while refused";
+
+  // Through the dialog: Save keeps it open on the tab that refused, and a corrected range saves.
+  task = OptionsTask();
+  dialog.SetTask(&task);
+  bool stayedOpen = false;
+  testsupport::ModalAnswerer answer;
+  answer.Custom([&](QWidget*) {
+    ASSERT_TRUE(dialog.SelectTab(TaskProps::kTabOptions));
+    QWidget& options = *dialog.Page(TaskProps::kTabOptions);
+    Spin(options, "delay").setValue(300);
+    Spin(options, "delayMax").setValue(100);
+    QPushButton* save = dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Save);
+    save->click();
+    stayedOpen = dialog.isVisible();
+    Spin(options, "delayMax").setValue(400);
+    save->click();
+  });
+  EXPECT_EQ(dialog.exec(), QDialog::Accepted);
+  EXPECT_TRUE(stayedOpen);
+  EXPECT_EQ(task.Delay, 300);
+  EXPECT_EQ(task.DelayMax, 400);
+}
+
 TEST_F(TaskTabsTest, OptionsExecutionCountIsEditableOnlyWhenTheProjectRunsByTaskCounts) {
   for (int mode : {kRunUntilStopped, kRunByTaskCounts, kRunSeconds, kRunEachAtLeast}) {
     g_project.DoType = mode;

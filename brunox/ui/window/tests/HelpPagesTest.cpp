@@ -1,5 +1,6 @@
 // Help opens real pages: every page the window, its dialogs and the pattern functions ask for is
 // shipped next to the program, and F1 reaches the page of what is shown.
+#include <QLineEdit>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -13,6 +14,8 @@
 #include "brunox/ui/task/tests/TaskDialogFixture.h"
 #include "platform/Text.h"
 #include "platform/TextFile.h"
+#include "sompel/AdvConnect.h"
+#include "sompel/AdvConnectDlg.h"
 #include "sompel/SmApp.h"
 #include "synthor/engine/DSynthor.h"
 #include "synthor/generators/GeneratorFunctions.h"
@@ -33,8 +36,8 @@ bool Shipped(const std::wstring& page) {
 }
 
 TEST(HelpPages, EveryPageTheProgramAsksForIsShipped) {
-  std::vector<std::wstring> asked = {L"index.html", L"task.html", L"sqlimport.html",
-                                     L"wexal.html", L"settings.html"};
+  std::vector<std::wstring> asked = {L"index.html", L"task.html",     L"sqlimport.html",
+                                     L"wexal.html", L"settings.html", L"connect.html"};
   for (int page = 0; page < PageIndex::kPageCount; ++page) asked.push_back(HelpTopicOf(page));
   // One pattern for each function the pattern help names, and the symbols.
   for (const wchar_t* pattern :
@@ -150,6 +153,45 @@ TEST_F(HelpKeyTest, F1InTheTaskDialogOpensTheTaskPageAndOnAParameterItsPatternsP
   EXPECT_EQ(platform::JoinPath(kShippedHelp, L"library_item.html"), opened[2]);
   EXPECT_EQ(platform::JoinPath(kShippedHelp, L"symbol.html"), opened[3]);
   for (const std::wstring& file : opened) EXPECT_TRUE(platform::FileExists(file));
+}
+
+// A pattern typed a moment ago, with the focus still in its box: F1 follows the text, a plain
+// pattern opening the page of the pattern symbols.
+TEST_F(HelpKeyTest, F1WhileTypingAPatternOpensThePageOfWhatIsTyped) {
+  ShippedHelp help;
+  task.SQL = L"select '?1'";
+  task.ParamType = kParamsGenerated;
+  task.Params.resize(1);
+  task.Params[0].PropMethod = kParamPattern;
+  task.Params[0].PropTempl = L"$rint(1, 9)";
+  std::vector<std::wstring> opened;
+  Show([&] {
+    Find<QTabWidget>(*dialog, "taskTabs")->setCurrentIndex(2);
+    auto* edit = Find<QLineEdit>(*dialog, "customPattern");
+    edit->setFocus();
+    for (const QString& typed : {QStringLiteral("ITEM-NNNN"), QStringLiteral("$guid()")}) {
+      edit->selectAll();
+      QTest::keyClicks(edit, typed);
+      ui.started.clear();
+      QTest::keyClick(edit, Qt::Key_F1);
+      opened.push_back(ui.started.empty() ? L"<nothing>" : ui.started.back().second.at(0));
+    }
+    Cancel();
+  });
+  EXPECT_EQ((std::vector<std::wstring>{platform::JoinPath(kShippedHelp, L"symbol.html"),
+                                       platform::JoinPath(kShippedHelp, L"guid.html")}),
+            opened);
+}
+
+TEST_F(HelpKeyTest, F1InTheConnectionDialogOpensItsPage) {
+  ShippedHelp help;
+  CAdvConnect connector;
+  CAdvConnectDlg connect(connector);
+  connect.show();
+  QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &connect, Qt::Key_F1);
+  ASSERT_EQ(1u, ui.started.size());
+  EXPECT_EQ(platform::JoinPath(kShippedHelp, L"connect.html"), ui.started[0].second.at(0));
+  EXPECT_TRUE(ui.messages.empty());
 }
 
 TEST_F(HelpKeyTest, F1InTheImportDialogOpensItsPage) {

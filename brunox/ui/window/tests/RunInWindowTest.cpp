@@ -571,6 +571,80 @@ TEST_F(RunInWindowTest, FilesThatCannotBeWrittenAreNamedInOneMessageAfterTheRun)
   ExpectIdleAgain();
 }
 
+// A thread that failed says why where its state is, and the message after the run names each
+// task that failed with its first reason, beside the files that could not be written.
+TEST_F(RunInWindowTest, FailuresOfTheRunAreToldOnTheRowsAndAfterTheRun) {
+  ConnectScratchSqlite();
+  Task failing = MakeTask(L"SELECT * FROM no_such_table", 2, 1);
+  failing.Name = L"broken";
+  Task valueless = MakeTask(L"SELECT '?1'", 1, 1);
+  valueless.Name = L"valueless";
+  const std::wstring missing = testsupport::NewScratchPath(L"no-values.txt");
+  valueless.File = missing;
+  Task fine = MakeTask(L"SELECT 1", 1, 1);
+  fine.Name = L"fine";
+  // A task whose own connection fails starts no thread: the run's error names it.
+  Task unreachable = MakeTask(L"SELECT 1", 2, 1);
+  unreachable.Name = L"unreachable";
+  unreachable.DefConnect = 0;
+  unreachable.TaskCon.Kind = CONN_STRING;
+  unreachable.TaskCon.ConnString = L"Driver=NoSuchDriver;Database=x;";
+  UseTasks({failing, valueless, fine, unreachable});
+  RunWith();
+
+  ASSERT_EQ(4, Rows().Count());
+  const QAbstractItemModel& list = *Console().List()->model();
+  const auto tip = [&](int row) {
+    return list.index(row, 2).data(Qt::ToolTipRole).toString().toStdWString();
+  };
+  for (int row : {0, 1, 2}) {
+    SCOPED_TRACE(row);
+    EXPECT_EQ(QStringLiteral("Error found"), list.index(row, 2).data().toString());
+  }
+  EXPECT_TRUE(platform::StartsWith(tip(0), L"The statement SELECT * FROM no_such_table failed: "))
+      << platform::ToUtf8(tip(0));
+  EXPECT_NE(std::wstring::npos, tip(0).find(L"no such table")) << platform::ToUtf8(tip(0));
+  EXPECT_EQ(L"Value file: The file '" + missing + L"' does not exist.", tip(2));
+  EXPECT_EQ(QStringLiteral("All done"), list.index(3, 2).data().toString());
+  EXPECT_TRUE(tip(3).empty()) << "a thread that did not fail has no tooltip";
+
+  ASSERT_EQ(1u, ui.messages.size());
+  const std::wstring& text = ui.messages[0].text;
+  EXPECT_TRUE(platform::StartsWith(text, L"Tasks of the run failed:\n\nTask 'broken': 2 of 2 "
+                                         L"threads failed. The first: The statement SELECT * "
+                                         L"FROM no_such_table failed: "))
+      << platform::ToUtf8(text);
+  EXPECT_NE(std::wstring::npos, text.find(L"\n\nTask 'valueless': 1 of 1 thread failed. The first: "
+                                          L"Value file: The file '" + missing +
+                                          L"' does not exist.\n"))
+      << platform::ToUtf8(text);
+  EXPECT_NE(std::wstring::npos,
+            text.find(L"\n\nTask 'unreachable' could not connect to 'Driver=NoSuchDriver;"))
+      << platform::ToUtf8(text);
+  EXPECT_EQ(std::wstring::npos, text.find(L"'fine'")) << platform::ToUtf8(text);
+  EXPECT_EQ(platform::MsgIcon::Error, ui.messages[0].icon);
+
+  // With a file that could not be written as well: one message still, the tasks first.
+  ui.messages.clear();
+  g_project.ReportTxtFile = testsupport::NewScratchPath(L"no-such-folder") + L"/deeper/run.txt";
+  RunWith();
+  ASSERT_EQ(1u, ui.messages.size());
+  const std::wstring& both = ui.messages[0].text;
+  const size_t files = both.find(L"\n\nA file of the run could not be written:\n\n");
+  EXPECT_NE(std::wstring::npos, files) << platform::ToUtf8(both);
+  EXPECT_LT(both.find(L"Task 'broken'"), files);
+  EXPECT_NE(std::wstring::npos, both.find(g_project.ReportTxtFile, files));
+
+  // The next run that fails nothing says nothing, and its rows have no tooltips.
+  ui.messages.clear();
+  g_project.ReportTxtFile.clear();
+  UseTasks({fine});
+  RunWith();
+  EXPECT_TRUE(ui.messages.empty()) << platform::ToUtf8(ui.messages[0].text);
+  ASSERT_EQ(1, Rows().Count());
+  EXPECT_TRUE(tip(0).empty());
+}
+
 TEST_F(RunInWindowTest, CaptionShowsTheFinalTotalsOfTheRun) {
   ConnectScratchSqlite();
   // Fast rounds: many executions fall between the last progress text and the end of the run.
