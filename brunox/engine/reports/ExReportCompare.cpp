@@ -17,6 +17,36 @@ namespace {
 
 const wchar_t kReportSection[] = L"Report";
 
+using Shown = ExReport::CmpShown;
+
+struct ThreadMetric {
+  const wchar_t* key;
+  const wchar_t* metricKey;
+  const wchar_t* metric;
+  const wchar_t* unitKey;
+  const wchar_t* unit;
+  bool whereKept;  // a row only where a report holds the key
+  Shown shown;
+};
+
+const ThreadMetric kThreadMetrics[] = {
+    {L"ThisCntr", L"ThExecuted", L"Thread Executed", L"Iterations", L"Iterations", false,
+     Shown::AsKept},
+    {L"AvgSpeed", L"AvgSpeed", L"Average speed", L"ItPerSec", L"Iterations per second", false,
+     Shown::Average},
+    {L"AvgDuration", L"AvgDur", L"Average duration", L"Seconds", L"Seconds", false,
+     Shown::Average},
+    {L"MaxSeconds", L"MaxDur", L"Maximum duration", L"Seconds", L"Seconds", false, Shown::AsKept},
+    {L"MinSeconds", L"MinDur", L"Minimum duration", L"Seconds", L"Seconds", false,
+     Shown::Shortest},
+    {L"ConnSeconds", L"ConTime", L"Connection time", L"Seconds", L"Seconds", false, Shown::AsKept},
+    {L"DisconSeconds", L"DisTime", L"Disconnection time", L"Seconds", L"Seconds", false,
+     Shown::AsKept},
+    {L"SumSeconds", L"TotDur", L"Total duration", L"Seconds", L"Seconds", false, Shown::AsKept},
+    {L"FailedRounds", L"FailedRounds", L"Failed rounds", L"Iterations", L"Iterations", true,
+     Shown::AsKept},
+};
+
 }  // namespace
 
 std::wstring ExReport::ReadReportValue(CSysReg& file, const std::wstring& section,
@@ -53,10 +83,13 @@ int ExReport::CompareReport(const std::vector<std::wstring>& reports,
 
   comparedTasks_ = platform::ToInt(ReadReportValue(*files[0], kReportSection, L"ActiveTasks"));
   for (size_t i = 1; i < files.size(); ++i) {
-    if (platform::ToInt(ReadReportValue(*files[i], kReportSection, L"ActiveTasks")) !=
-        comparedTasks_) {
-      platform::Ui().MessageBox(L"The reports have different number of tasks and can't be compared",
-                                L"Warning", platform::MsgButtons::Ok, platform::MsgIcon::Error);
+    const int tasks = platform::ToInt(ReadReportValue(*files[i], kReportSection, L"ActiveTasks"));
+    if (tasks != comparedTasks_) {
+      platform::Ui().MessageBox(
+          platform::Format(L"The reports have different number of tasks and can't be compared: "
+                           L"'%ls' has %d, '%ls' has %d.",
+                           reports[0].c_str(), comparedTasks_, reports[i].c_str(), tasks),
+          L"Warning", platform::MsgButtons::Ok, platform::MsgIcon::Error);
       return -1;
     }
   }
@@ -102,25 +135,6 @@ int ExReport::CompareReport(const std::vector<std::wstring>& reports,
   CmpRow(kReportSection, Label(L"JobSetupTime", L"Total job setup time"), L"Second", 0, 0,
          L"TotalSetupTime", files);
 
-  struct ThreadMetric {
-    const wchar_t* key;
-    const wchar_t* metricKey;
-    const wchar_t* metric;
-    const wchar_t* unitKey;
-    const wchar_t* unit;
-    bool whereKept;  // a row only where a report holds the key
-  };
-  static const ThreadMetric kThreadMetrics[] = {
-      {L"ThisCntr", L"ThExecuted", L"Thread Executed", L"Iterations", L"Iterations", false},
-      {L"AvgSpeed", L"AvgSpeed", L"Average speed", L"ItPerSec", L"Iterations per second", false},
-      {L"AvgDuration", L"AvgDur", L"Average duration", L"Seconds", L"Seconds", false},
-      {L"MaxSeconds", L"MaxDur", L"Maximum duration", L"Seconds", L"Seconds", false},
-      {L"MinSeconds", L"MinDur", L"Minimum duration", L"Seconds", L"Seconds", false},
-      {L"ConnSeconds", L"ConTime", L"Connection time", L"Seconds", L"Seconds", false},
-      {L"DisconSeconds", L"DisTime", L"Disconnection time", L"Seconds", L"Seconds", false},
-      {L"SumSeconds", L"TotDur", L"Total duration", L"Seconds", L"Seconds", false},
-      {L"FailedRounds", L"FailedRounds", L"Failed rounds", L"Iterations", L"Iterations", true},
-  };
   const auto kept = [&](const std::wstring& section, const std::wstring& key) {
     return std::any_of(files.begin(), files.end(), [&](const std::unique_ptr<CSysReg>& file) {
       file->Section(section);
@@ -140,10 +154,14 @@ int ExReport::CompareReport(const std::vector<std::wstring>& reports,
     threadRowsLeft -= std::max(threads, 0);
     for (int k = 1; k <= threads; ++k) {
       const std::wstring number = platform::FromInt(k);
-      for (const ThreadMetric& m : kThreadMetrics)
-        if (!m.whereKept || kept(section, m.key + number))
-          CmpRow(section, Label(m.metricKey, m.metric), Label(m.unitKey, m.unit), t, k,
-                 m.key + number, files);
+      for (const ThreadMetric& m : kThreadMetrics) {
+        if (m.whereKept && !kept(section, m.key + number)) continue;
+        std::vector<std::wstring> values;
+        values.reserve(files.size());
+        for (const auto& file : files)
+          values.push_back(ThreadValue(*file, section, m.key, m.shown, number));
+        CmpRow(Label(m.metricKey, m.metric), Label(m.unitKey, m.unit), t, k, values);
+      }
     }
     PumpMessage();
   }
@@ -155,6 +173,14 @@ int ExReport::CompareReport(const std::vector<std::wstring>& reports,
 void ExReport::CmpRow(const std::wstring& section, const std::wstring& metric,
                       const std::wstring& unit, int task, int thread, const std::wstring& key,
                       const std::vector<std::unique_ptr<CSysReg>>& files) {
+  std::vector<std::wstring> values;
+  values.reserve(files.size());
+  for (const auto& file : files) values.push_back(ReadReportValue(*file, section, key));
+  CmpRow(metric, unit, task, thread, values);
+}
+
+void ExReport::CmpRow(const std::wstring& metric, const std::wstring& unit, int task, int thread,
+                      const std::vector<std::wstring>& values) {
   Trace trace(L"ExReport::CmpRow");
   const auto numberOrSpace = [](int n) {
     return n > 0 ? Markup::Escaped(platform::FromInt(n)) : Markup::NonBreakingSpace();
@@ -164,6 +190,18 @@ void ExReport::CmpRow(const std::wstring& section, const std::wstring& metric,
   report_.Cell(numberOrSpace(thread));
   report_.Cell(metric);
   report_.Cell(unit.empty() ? Markup::NonBreakingSpace() : Markup::Escaped(unit));
-  for (const auto& file : files) report_.Cell(ReadReportValue(*file, section, key));
+  for (const std::wstring& value : values) report_.Cell(value);
   report_.EndRow();
+}
+
+std::wstring ExReport::ThreadValue(CSysReg& file, const std::wstring& section,
+                                   const std::wstring& key, CmpShown shown,
+                                   const std::wstring& number) {
+  std::wstring value = ReadReportValue(file, section, key + number);
+  if (shown == CmpShown::AsKept) return value;
+  // Only a thread the report holds can lack a value: another report may list more threads.
+  const std::wstring executed = ReadReportValue(file, section, L"ThisCntr" + number);
+  if (executed.empty()) return value;
+  if (shown == CmpShown::Average ? value.empty() : platform::ToInt(executed) <= 0) return L"N/A";
+  return value;
 }

@@ -118,7 +118,8 @@ TEST_F(PageCompareTest, ReportsOfDifferentTaskCountsAreRefusedWithTheEnginesReas
   Add(page, one);
   Add(page, two);
   page.OnCompare();
-  ExpectOnlyMessage(L"The reports have different number of tasks and can't be compared",
+  ExpectOnlyMessage(L"The reports have different number of tasks and can't be compared: '" + one +
+                        L"' has 1, '" + two + L"' has 2.",
                     L"Warning");
   EXPECT_TRUE(page.LastReport().empty());
   EXPECT_FALSE(platform::FileExists(pageFolder + L"/cmpreport.html"));
