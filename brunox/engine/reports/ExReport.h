@@ -191,6 +191,9 @@ class ExReport {
   std::wstring compareName_;
   std::wstring iniName_;
   int comparedTasks_ = 0;                 // active tasks of the first compared report
+  static constexpr int kCmpRowsPerTable = 100;  // rows of each part of the comparison table
+  int cmpRows_ = 0;                       // rows of the comparison table written so far
+  std::wstring cmpValueWidth_;            // width attribute of the reports' columns
   const _TimeCounter* timer_ = nullptr;   // the elapsed time of the reported run
   const BrunoxRunner* runner_ = nullptr;  // the run being reported
   StringFactory labels_;

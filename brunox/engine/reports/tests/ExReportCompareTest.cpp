@@ -130,6 +130,36 @@ TEST_F(CompareReport, TheFirstReportDecidesTheThreadRows) {
             Row(6));
 }
 
+TEST_F(CompareReport, ALongComparisonGoesOnInPartsWithTheSameColumns) {
+  const std::wstring a = InFolder(L"a.bnxrep");
+  const std::wstring b = InFolder(L"b.bnxrep");
+  std::wstring threads;
+  for (int k = 1; k <= 30; ++k) {
+    const std::wstring n = platform::FromInt(k);
+    threads += L"ThisCntr" + n + L"=" + n + L"\nMinSeconds" + n + L"=0.0010\nSumSeconds" + n +
+               L"=1.0000\n";
+  }
+  for (const std::wstring& path : {a, b})
+    runnertest::WriteText(path,
+                          L"[Report]\nActiveTasks=1\n[Task1]\nName=x\nThreads=30\n" + threads);
+  ExReport report(project_);
+  ASSERT_EQ(0, report.CompareReport({a, b}, output_));
+  ExpectValidHtml(output_);
+  // The summary, then 1 heading and 2 + 2 + 30 * 8 rows in parts of at most 100.
+  ASSERT_EQ(4u, Select(output_, "//table").size());
+  EXPECT_EQ(101u, Select(output_, "(//table)[2]//tr").size());
+  EXPECT_EQ(100u, Select(output_, "(//table)[3]//tr").size());
+  EXPECT_EQ(44u, Select(output_, "(//table)[4]//tr").size());
+  const std::vector<std::string> widths = {"5%", "5%", "15%", "15%", "30%", "30%"};
+  EXPECT_EQ(widths, Select(output_, "(//table)[2]//tr[1]/th/@width"));
+  for (const char* part : {"3", "4"}) {
+    EXPECT_EQ(widths, Select(output_, std::string("(//table)[") + part + "]//tr[1]/td/@width"));
+    EXPECT_TRUE(Select(output_, std::string("(//table)[") + part + "]//tr[2]/td/@width").empty());
+  }
+  EXPECT_EQ((std::vector<std::string>{"1", "30", "Total duration", "Seconds", "1.0000", "1.0000"}),
+            Select(output_, "(//table)[4]//tr[44]/td"));
+}
+
 TEST_F(CompareReport, NotApplicableOnlyForAThreadTheReportHolds) {
   const std::wstring ran = InFolder(L"ran.bnxrep");
   const std::wstring idle = InFolder(L"idle.bnxrep");

@@ -1,7 +1,12 @@
 // The report comparison page: internal reports of real runs compared, saved and handed to the
 // visualizer; the engine's refusal of reports of different task counts; editing the list and
 // when that marks the project modified.
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
+#include <cstdio>
+#include <functional>
 
 #include "brunox/engine/app/BrunoxApp.h"
 #include "brunox/ui/run/PageCompare.h"
@@ -104,6 +109,67 @@ TEST_F(PageCompareTest, ComparesTheInternalReportsOfRealRunsIntoOneFile) {
   EXPECT_TRUE(Shown(page).contains(QStringLiteral("Report #3")));
   ASSERT_TRUE(platform::ReadFileBytes(report, reportBytes));
   EXPECT_NE(savedBytes, reportBytes);
+}
+
+// Internal reports of two runs of one task of `threads` threads.
+std::vector<std::wstring> WriteLargeReports(const std::wstring& folder, int threads) {
+  std::vector<std::wstring> paths;
+  for (const wchar_t* name : {L"/large1.bnxrep", L"/large2.bnxrep"}) {
+    std::string text = "[Report]\nActiveTasks=1\nTotalSetupTime=0.0100\n[Task1]\nName=wide\n";
+    text += "Threads=" + std::to_string(threads) + "\n";
+    for (int k = 1; k <= threads; ++k) {
+      const std::string n = std::to_string(k);
+      text += "AvgSpeed" + n + "=50.0000\nAvgDuration" + n + "=0.0200\nThisCntr" + n +
+              "=100\nMaxSeconds" + n + "=0.0500\nMinSeconds" + n + "=0.0100\nConnSeconds" + n +
+              "=0.0100\nDisconSeconds" + n + "=0.0010\nSumSeconds" + n + "=2.0000\n";
+    }
+    paths.push_back(folder + name);
+    EXPECT_TRUE(platform::WriteFileBytes(paths.back(), text));
+  }
+  return paths;
+}
+
+// The user interface of a test that also sees the window's turns inside a long piece of work.
+struct PumpWatchingUi : testsupport::RecordingUi {
+  std::function<void()> onPump;
+  void PumpMessages() override {
+    if (onPump) onPump();
+  }
+};
+
+TEST_F(PageCompareTest, ALargeComparisonSaysItIsWorkingAndIsShownSoon) {
+  OpenWindow();
+  g_project.IniReports = WriteLargeReports(folder, 500);
+  PageCompare& page = InstallComparePage();
+  ShowPage(PageIndex::PageCompare);
+  QPushButton* compare = page.findChild<QPushButton*>(QStringLiteral("compare"));
+  ASSERT_NE(nullptr, compare);
+  EXPECT_TRUE(page.Status()->text().isEmpty());
+
+  PumpWatchingUi watching;
+  int turns = 0;
+  watching.onPump = [&] {
+    ++turns;
+    EXPECT_EQ(QStringLiteral("Comparing 2 reports..."), page.Status()->text());
+    EXPECT_EQ(Qt::BusyCursor, page.cursor().shape());
+    EXPECT_FALSE(compare->isEnabled());
+  };
+  QElapsedTimer clock;
+  clock.start();
+  page.OnCompare();
+  QCoreApplication::processEvents();
+  const qint64 shownMs = clock.elapsed();
+  std::printf("[ timing   ] comparison of two reports of 500 threads written and shown in %lld ms\n",
+              static_cast<long long>(shownMs));
+  EXPECT_GE(turns, 10) << "the window has its turns while the comparison is written";
+  EXPECT_TRUE(watching.messages.empty());
+  EXPECT_TRUE(page.Status()->text().isEmpty());
+  EXPECT_NE(Qt::BusyCursor, page.cursor().shape());
+  EXPECT_TRUE(compare->isEnabled());
+  EXPECT_TRUE(Shown(page).contains(QStringLiteral("Execution Comparison Report")));
+  // One table of 4000 rows kept the window from painting for about ten seconds (sanitizer build);
+  // in parts, the first of them is shown in a fraction of that.
+  EXPECT_LT(shownMs, 6000);
 }
 
 TEST_F(PageCompareTest, ReportsOfDifferentTaskCountsAreRefusedWithTheEnginesReason) {
