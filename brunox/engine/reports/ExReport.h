@@ -165,6 +165,8 @@ class ExReport {
   void CmpRow(const std::wstring& section, const std::wstring& metric, const std::wstring& unit,
               int task, int thread, const std::wstring& key,
               const std::vector<std::unique_ptr<CSysReg>>& files);
+  // Starts a table of the comparison with its heading row.
+  void CmpHeader();
   // The row of one metric with each report's value in `values`.
   void CmpRow(const std::wstring& metric, const std::wstring& unit, int task, int thread,
               const std::vector<std::wstring>& values);
@@ -193,7 +195,7 @@ class ExReport {
   int comparedTasks_ = 0;                 // active tasks of the first compared report
   static constexpr int kCmpRowsPerTable = 100;  // rows of each part of the comparison table
   int cmpRows_ = 0;                       // rows of the comparison table written so far
-  std::wstring cmpValueWidth_;            // width attribute of the reports' columns
+  int cmpReports_ = 0;                    // the number of compared reports
   const _TimeCounter* timer_ = nullptr;   // the elapsed time of the reported run
   const BrunoxRunner* runner_ = nullptr;  // the run being reported
   StringFactory labels_;

@@ -119,21 +119,9 @@ int ExReport::CompareReport(const std::vector<std::wstring>& reports,
   report_.EndTable();
 
   report_.Text(Label(L"CmpResults", L"Comparison Results"), PT_HEADING);
-  report_.BeginTable();
-  report_.BeginRow();
-  report_.Cell(Label(L"Task", L"Task"), 1, L" width=5%");
-  report_.Cell(Label(L"Thread", L"Thread"), 1, L" width=5%");
-  report_.Cell(Label(L"Metric", L"Metric"), 1, L" width=15%");
-  report_.Cell(Label(L"Unit", L"Unit"), 1, L" width=15%");
-  const std::wstring valueLabel = Label(L"Value", L"Value");
-  // The reports share what the first four columns leave, so that every part of a long table
-  // (CmpRow) has the same columns.
-  cmpValueWidth_ = platform::Format(L" width=%d%%", std::max(1, 60 / count));
+  cmpReports_ = count;
   cmpRows_ = 0;
-  for (int i = 1; i <= count; ++i)
-    report_.Cell(platform::Format(L"%ls #%d %ls ", reportLabel.c_str(), i, valueLabel.c_str()), 1,
-                 cmpValueWidth_.c_str());
-  report_.EndRow();
+  CmpHeader();
 
   CmpRow(kReportSection, Label(L"RepTimeStamp", L"Report timestamp"), L"", 0, 0, L"TimeStamp",
          files);
@@ -191,25 +179,34 @@ void ExReport::CmpRow(const std::wstring& metric, const std::wstring& unit, int 
   const auto numberOrSpace = [](int n) {
     return n > 0 ? Markup::Escaped(platform::FromInt(n)) : Markup::NonBreakingSpace();
   };
-  // A long comparison goes on in a new table every so many rows, each part with the columns of
-  // the first: a viewer lays out and shows the first part at once, and one table of thousands of
-  // rows would keep it busy for seconds before it shows anything.
-  const bool continued = cmpRows_ > 0 && cmpRows_ % kCmpRowsPerTable == 0;
-  ++cmpRows_;
-  if (continued) {
+  // A long comparison goes on in a new table, under its own heading row, every so many rows: a
+  // viewer lays out and shows the first part at once, where one table of thousands of rows would
+  // keep it busy for seconds before it showed anything.
+  if (cmpRows_ > 0 && cmpRows_ % kCmpRowsPerTable == 0) {
     report_.EndTable();
-    report_.BeginTable();
+    CmpHeader();
   }
-  const auto width = [continued](const wchar_t* attributes) {
-    return continued ? attributes : nullptr;
-  };
+  ++cmpRows_;
   report_.BeginRow();
-  report_.Cell(numberOrSpace(task), 0, width(L" width=5%"));
-  report_.Cell(numberOrSpace(thread), 0, width(L" width=5%"));
-  report_.Cell(Markup::Escaped(metric), 0, width(L" width=15%"));
-  report_.Cell(unit.empty() ? Markup::NonBreakingSpace() : Markup::Escaped(unit), 0,
-               width(L" width=15%"));
-  for (const std::wstring& value : values) report_.Cell(value, 0, width(cmpValueWidth_.c_str()));
+  report_.Cell(numberOrSpace(task));
+  report_.Cell(numberOrSpace(thread));
+  report_.Cell(metric);
+  report_.Cell(unit.empty() ? Markup::NonBreakingSpace() : Markup::Escaped(unit));
+  for (const std::wstring& value : values) report_.Cell(value);
+  report_.EndRow();
+}
+
+void ExReport::CmpHeader() {
+  report_.BeginTable();
+  report_.BeginRow();
+  report_.Cell(Label(L"Task", L"Task"), 1, L" width=5%");
+  report_.Cell(Label(L"Thread", L"Thread"), 1, L" width=5%");
+  report_.Cell(Label(L"Metric", L"Metric"), 1, L" width=15%");
+  report_.Cell(Label(L"Unit", L"Unit"), 1, L" width=15%");
+  const std::wstring reportLabel = Label(L"Report", L"Report");
+  const std::wstring valueLabel = Label(L"Value", L"Value");
+  for (int i = 1; i <= cmpReports_; ++i)
+    report_.Cell(platform::Format(L"%ls #%d %ls ", reportLabel.c_str(), i, valueLabel.c_str()), 1);
   report_.EndRow();
 }
 

@@ -130,7 +130,7 @@ TEST_F(CompareReport, TheFirstReportDecidesTheThreadRows) {
             Row(6));
 }
 
-TEST_F(CompareReport, ALongComparisonGoesOnInPartsWithTheSameColumns) {
+TEST_F(CompareReport, ALongComparisonGoesOnInPartsEachUnderItsHeadingRow) {
   const std::wstring a = InFolder(L"a.bnxrep");
   const std::wstring b = InFolder(L"b.bnxrep");
   std::wstring threads;
@@ -145,19 +145,25 @@ TEST_F(CompareReport, ALongComparisonGoesOnInPartsWithTheSameColumns) {
   ExReport report(project_);
   ASSERT_EQ(0, report.CompareReport({a, b}, output_));
   ExpectValidHtml(output_);
-  // The summary, then 1 heading and 2 + 2 + 30 * 8 rows in parts of at most 100.
+  // The summary, then 2 + 2 + 30 * 8 rows in parts of at most 100, each under its heading row.
   ASSERT_EQ(4u, Select(output_, "//table").size());
   EXPECT_EQ(101u, Select(output_, "(//table)[2]//tr").size());
-  EXPECT_EQ(100u, Select(output_, "(//table)[3]//tr").size());
-  EXPECT_EQ(44u, Select(output_, "(//table)[4]//tr").size());
-  const std::vector<std::string> widths = {"5%", "5%", "15%", "15%", "30%", "30%"};
-  EXPECT_EQ(widths, Select(output_, "(//table)[2]//tr[1]/th/@width"));
-  for (const char* part : {"3", "4"}) {
-    EXPECT_EQ(widths, Select(output_, std::string("(//table)[") + part + "]//tr[1]/td/@width"));
-    EXPECT_TRUE(Select(output_, std::string("(//table)[") + part + "]//tr[2]/td/@width").empty());
+  EXPECT_EQ(101u, Select(output_, "(//table)[3]//tr").size());
+  EXPECT_EQ(45u, Select(output_, "(//table)[4]//tr").size());
+  for (const char* part : {"2", "3", "4"}) {
+    const std::string table = std::string("(//table)[") + part + "]";
+    EXPECT_EQ((std::vector<std::string>{"Task", "Thread", "Metric", "Unit", "Report #1 Value ",
+                                        "Report #2 Value "}),
+              Select(output_, table + "//tr[1]/th"));
+    EXPECT_EQ((std::vector<std::string>{"5%", "5%", "15%", "15%"}),
+              Select(output_, table + "//tr[1]/th/@width"));
   }
+  EXPECT_EQ((std::vector<std::string>{"1", "12", "Total duration", "Seconds", "1.0000", "1.0000"}),
+            Select(output_, "(//table)[2]//tr[101]/td"));
+  EXPECT_EQ((std::vector<std::string>{"1", "13", "Thread Executed", "Iterations", "13", "13"}),
+            Select(output_, "(//table)[3]//tr[2]/td"));
   EXPECT_EQ((std::vector<std::string>{"1", "30", "Total duration", "Seconds", "1.0000", "1.0000"}),
-            Select(output_, "(//table)[4]//tr[44]/td"));
+            Select(output_, "(//table)[4]//tr[45]/td"));
 }
 
 TEST_F(CompareReport, NotApplicableOnlyForAThreadTheReportHolds) {
