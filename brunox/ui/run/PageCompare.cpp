@@ -1,6 +1,6 @@
 #include "brunox/ui/run/PageCompare.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -42,6 +42,7 @@ class PageCompare::Busy {
  public:
   Busy(PageCompare& page, size_t reports) : page_(page) {
     page_.status_->setText(QStringLiteral("Comparing %1 reports...").arg(reports));
+    page_.status_->show();
     for (QPushButton* button : page_.findChildren<QPushButton*>()) button->setEnabled(false);
     page_.setCursor(Qt::BusyCursor);
     // Shown now: the window handles no input until the comparison is on the page.
@@ -51,6 +52,7 @@ class PageCompare::Busy {
     page_.unsetCursor();
     for (QPushButton* button : page_.findChildren<QPushButton*>()) button->setEnabled(true);
     page_.status_->clear();
+    page_.status_->hide();
   }
   Busy(const Busy&) = delete;
   Busy& operator=(const Busy&) = delete;
@@ -73,6 +75,7 @@ PageCompare::PageCompare(std::function<std::wstring()> temporaryFolder, std::fun
   list_->setSelectionMode(QAbstractItemView::SingleSelection);
   browser_->setObjectName(QStringLiteral("browser"));
   status_->setObjectName(QStringLiteral("status"));
+  status_->hide();
 
   AddButton(QStringLiteral("add"), QStringLiteral("&Add Report"), &PageCompare::OnAddReport);
   AddButton(QStringLiteral("compare"), QStringLiteral("C&ompare"), &PageCompare::OnCompare);

@@ -43,7 +43,7 @@ class PageCompare : public CTitledPage {
   const std::wstring& LastReport() const { return lastReport_; }
   QListWidget* List() const { return list_; }
   ReportBrowser* Browser() const { return browser_; }
-  // Says what the page is doing while a comparison is written and shown; empty otherwise.
+  // Says what the page is doing while a comparison is written and shown; hidden otherwise.
   QLabel* Status() const { return status_; }
 
  private:
