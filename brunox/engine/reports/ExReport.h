@@ -193,8 +193,8 @@ class ExReport {
   std::wstring compareName_;
   std::wstring iniName_;
   int comparedTasks_ = 0;                 // active tasks of the first compared report
-  static constexpr int kCmpRowsPerTable = 100;  // rows of each part of the comparison table
-  int cmpRows_ = 0;                       // rows of the comparison table written so far
+  static constexpr int kCmpRowsPerTable = 100;  // the most rows of a part of the comparison table
+  int cmpRows_ = 0;                       // rows of the part of the comparison table written so far
   int cmpReports_ = 0;                    // the number of compared reports
   const _TimeCounter* timer_ = nullptr;   // the elapsed time of the reported run
   const BrunoxRunner* runner_ = nullptr;  // the run being reported

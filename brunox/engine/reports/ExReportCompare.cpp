@@ -1,8 +1,10 @@
 // The comparison report: the same metrics of two or more internal reports side by side, one
 // column per report. Only reports of the same number of active tasks can be compared; the first
 // report decides how many threads of each task are listed. Failed rounds, which only runs that had
-// them keep, get their row where any of the reports holds them.
+// them keep, get their row where any of the reports holds them. A long table of results is
+// written in parts of whole threads, each part under its heading row.
 #include <algorithm>
+#include <utility>
 
 #include "brunox/engine/run/BrunoxRunner.h"
 #include "brunox/engine/reports/ExReport.h"
@@ -120,7 +122,6 @@ int ExReport::CompareReport(const std::vector<std::wstring>& reports,
 
   report_.Text(Label(L"CmpResults", L"Comparison Results"), PT_HEADING);
   cmpReports_ = count;
-  cmpRows_ = 0;
   CmpHeader();
 
   CmpRow(kReportSection, Label(L"RepTimeStamp", L"Report timestamp"), L"", 0, 0, L"TimeStamp",
@@ -147,14 +148,25 @@ int ExReport::CompareReport(const std::vector<std::wstring>& reports,
     threadRowsLeft -= std::max(threads, 0);
     for (int k = 1; k <= threads; ++k) {
       const std::wstring number = platform::FromInt(k);
+      std::vector<std::pair<const ThreadMetric*, std::vector<std::wstring>>> rows;
       for (const ThreadMetric& m : kThreadMetrics) {
         if (m.whereKept && !kept(section, m.key + number)) continue;
         std::vector<std::wstring> values;
         values.reserve(files.size());
         for (const auto& file : files)
           values.push_back(ThreadValue(*file, section, m.key, m.shown, number));
-        CmpRow(Label(m.metricKey, m.metric), Label(m.unitKey, m.unit), t, k, values);
+        rows.emplace_back(&m, std::move(values));
       }
+      // A long comparison goes on in a new table, under its own heading row, before a thread
+      // whose rows would make the table longer than a part: a viewer lays out and shows the first
+      // part at once, where one table of thousands of rows keeps it busy for seconds before it
+      // shows anything.
+      if (cmpRows_ + static_cast<int>(rows.size()) > kCmpRowsPerTable) {
+        report_.EndTable();
+        CmpHeader();
+      }
+      for (const auto& [m, values] : rows)
+        CmpRow(Label(m->metricKey, m->metric), Label(m->unitKey, m->unit), t, k, values);
       if (k % 50 == 0) PumpMessage();
     }
     PumpMessage();
@@ -179,13 +191,6 @@ void ExReport::CmpRow(const std::wstring& metric, const std::wstring& unit, int 
   const auto numberOrSpace = [](int n) {
     return n > 0 ? Markup::Escaped(platform::FromInt(n)) : Markup::NonBreakingSpace();
   };
-  // A long comparison goes on in a new table, under its own heading row, every so many rows: a
-  // viewer lays out and shows the first part at once, where one table of thousands of rows would
-  // keep it busy for seconds before it showed anything.
-  if (cmpRows_ > 0 && cmpRows_ % kCmpRowsPerTable == 0) {
-    report_.EndTable();
-    CmpHeader();
-  }
   ++cmpRows_;
   report_.BeginRow();
   report_.Cell(numberOrSpace(task));
@@ -197,6 +202,7 @@ void ExReport::CmpRow(const std::wstring& metric, const std::wstring& unit, int 
 }
 
 void ExReport::CmpHeader() {
+  cmpRows_ = 0;
   report_.BeginTable();
   report_.BeginRow();
   report_.Cell(Label(L"Task", L"Task"), 1, L" width=5%");

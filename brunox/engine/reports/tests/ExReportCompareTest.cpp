@@ -145,11 +145,12 @@ TEST_F(CompareReport, ALongComparisonGoesOnInPartsEachUnderItsHeadingRow) {
   ExReport report(project_);
   ASSERT_EQ(0, report.CompareReport({a, b}, output_));
   ExpectValidHtml(output_);
-  // The summary, then 2 + 2 + 30 * 8 rows in parts of at most 100, each under its heading row.
+  // The summary, then 2 + 2 + 30 * 8 rows in parts of at most 100, each under its heading row;
+  // a thread's rows are never parted.
   ASSERT_EQ(4u, Select(output_, "//table").size());
-  EXPECT_EQ(101u, Select(output_, "(//table)[2]//tr").size());
-  EXPECT_EQ(101u, Select(output_, "(//table)[3]//tr").size());
-  EXPECT_EQ(45u, Select(output_, "(//table)[4]//tr").size());
+  EXPECT_EQ(1 + 4 + 12 * 8u, Select(output_, "(//table)[2]//tr").size());
+  EXPECT_EQ(1 + 12 * 8u, Select(output_, "(//table)[3]//tr").size());
+  EXPECT_EQ(1 + 6 * 8u, Select(output_, "(//table)[4]//tr").size());
   for (const char* part : {"2", "3", "4"}) {
     const std::string table = std::string("(//table)[") + part + "]";
     EXPECT_EQ((std::vector<std::string>{"Task", "Thread", "Metric", "Unit", "Report #1 Value ",
@@ -163,7 +164,7 @@ TEST_F(CompareReport, ALongComparisonGoesOnInPartsEachUnderItsHeadingRow) {
   EXPECT_EQ((std::vector<std::string>{"1", "13", "Thread Executed", "Iterations", "13", "13"}),
             Select(output_, "(//table)[3]//tr[2]/td"));
   EXPECT_EQ((std::vector<std::string>{"1", "30", "Total duration", "Seconds", "1.0000", "1.0000"}),
-            Select(output_, "(//table)[4]//tr[45]/td"));
+            Select(output_, "(//table)[4]//tr[49]/td"));
 }
 
 TEST_F(CompareReport, NotApplicableOnlyForAThreadTheReportHolds) {
