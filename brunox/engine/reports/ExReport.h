@@ -65,6 +65,12 @@ class ExReport {
   // `namePattern`. 0 written; -1 refused (the reports hold different numbers of active tasks;
   // the user is told) or the output not written (Failures()).
   int CompareReport(const std::vector<std::wstring>& reports, const std::wstring& namePattern);
+  // How the comparison shows a report's value of a thread metric.
+  enum class CmpShown {
+    AsKept,
+    Average,   // kept only for a thread that ran long enough to have averages
+    Shortest,  // meaningless for a thread that finished no round: it keeps a start value
+  };
   // Whether `path` holds an internal report (a [Report] section with ActiveTasks), the only kind
   // of file a comparison can put side by side. False with the reason, naming the file, in `why`.
   static bool IsInternalReport(const std::wstring& path, std::wstring* why);
@@ -159,8 +165,18 @@ class ExReport {
   void CmpRow(const std::wstring& section, const std::wstring& metric, const std::wstring& unit,
               int task, int thread, const std::wstring& key,
               const std::vector<std::unique_ptr<CSysReg>>& files);
+  // Starts a table of the comparison with its heading row.
+  void CmpHeader();
+  // The row of one metric with each report's value in `values`.
+  void CmpRow(const std::wstring& metric, const std::wstring& unit, int task, int thread,
+              const std::vector<std::wstring>& values);
   static std::wstring ReadReportValue(CSysReg& file, const std::wstring& section,
                                       const std::wstring& key);
+  // The value of the thread metric `key` of thread `number` in `file`, "N/A" where the
+  // execution report of that run shows it so.
+  static std::wstring ThreadValue(CSysReg& file, const std::wstring& section,
+                                  const std::wstring& key, CmpShown shown,
+                                  const std::wstring& number);
 
   // Entry and exit of a report step in the trace log.
   struct Trace {
@@ -177,6 +193,9 @@ class ExReport {
   std::wstring compareName_;
   std::wstring iniName_;
   int comparedTasks_ = 0;                 // active tasks of the first compared report
+  static constexpr int kCmpRowsPerTable = 100;  // the most rows of a part of the comparison table
+  int cmpRows_ = 0;                       // rows of the part of the comparison table written so far
+  int cmpReports_ = 0;                    // the number of compared reports
   const _TimeCounter* timer_ = nullptr;   // the elapsed time of the reported run
   const BrunoxRunner* runner_ = nullptr;  // the run being reported
   StringFactory labels_;

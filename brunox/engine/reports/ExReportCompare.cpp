@@ -1,8 +1,10 @@
 // The comparison report: the same metrics of two or more internal reports side by side, one
 // column per report. Only reports of the same number of active tasks can be compared; the first
 // report decides how many threads of each task are listed. Failed rounds, which only runs that had
-// them keep, get their row where any of the reports holds them.
+// them keep, get their row where any of the reports holds them. A long table of results is
+// written in parts of whole threads, each part under its heading row.
 #include <algorithm>
+#include <utility>
 
 #include "brunox/engine/run/BrunoxRunner.h"
 #include "brunox/engine/reports/ExReport.h"
@@ -16,6 +18,36 @@
 namespace {
 
 const wchar_t kReportSection[] = L"Report";
+
+using Shown = ExReport::CmpShown;
+
+struct ThreadMetric {
+  const wchar_t* key;
+  const wchar_t* metricKey;
+  const wchar_t* metric;
+  const wchar_t* unitKey;
+  const wchar_t* unit;
+  bool whereKept;  // a row only where a report holds the key
+  Shown shown;
+};
+
+const ThreadMetric kThreadMetrics[] = {
+    {L"ThisCntr", L"ThExecuted", L"Thread Executed", L"Iterations", L"Iterations", false,
+     Shown::AsKept},
+    {L"AvgSpeed", L"AvgSpeed", L"Average speed", L"ItPerSec", L"Iterations per second", false,
+     Shown::Average},
+    {L"AvgDuration", L"AvgDur", L"Average duration", L"Seconds", L"Seconds", false,
+     Shown::Average},
+    {L"MaxSeconds", L"MaxDur", L"Maximum duration", L"Seconds", L"Seconds", false, Shown::AsKept},
+    {L"MinSeconds", L"MinDur", L"Minimum duration", L"Seconds", L"Seconds", false,
+     Shown::Shortest},
+    {L"ConnSeconds", L"ConTime", L"Connection time", L"Seconds", L"Seconds", false, Shown::AsKept},
+    {L"DisconSeconds", L"DisTime", L"Disconnection time", L"Seconds", L"Seconds", false,
+     Shown::AsKept},
+    {L"SumSeconds", L"TotDur", L"Total duration", L"Seconds", L"Seconds", false, Shown::AsKept},
+    {L"FailedRounds", L"FailedRounds", L"Failed rounds", L"Iterations", L"Iterations", true,
+     Shown::AsKept},
+};
 
 }  // namespace
 
@@ -53,10 +85,13 @@ int ExReport::CompareReport(const std::vector<std::wstring>& reports,
 
   comparedTasks_ = platform::ToInt(ReadReportValue(*files[0], kReportSection, L"ActiveTasks"));
   for (size_t i = 1; i < files.size(); ++i) {
-    if (platform::ToInt(ReadReportValue(*files[i], kReportSection, L"ActiveTasks")) !=
-        comparedTasks_) {
-      platform::Ui().MessageBox(L"The reports have different number of tasks and can't be compared",
-                                L"Warning", platform::MsgButtons::Ok, platform::MsgIcon::Error);
+    const int tasks = platform::ToInt(ReadReportValue(*files[i], kReportSection, L"ActiveTasks"));
+    if (tasks != comparedTasks_) {
+      platform::Ui().MessageBox(
+          platform::Format(L"The reports have different number of tasks and can't be compared: "
+                           L"'%ls' has %d, '%ls' has %d.",
+                           reports[0].c_str(), comparedTasks_, reports[i].c_str(), tasks),
+          L"Warning", platform::MsgButtons::Ok, platform::MsgIcon::Error);
       return -1;
     }
   }
@@ -86,41 +121,14 @@ int ExReport::CompareReport(const std::vector<std::wstring>& reports,
   report_.EndTable();
 
   report_.Text(Label(L"CmpResults", L"Comparison Results"), PT_HEADING);
-  report_.BeginTable();
-  report_.BeginRow();
-  report_.Cell(Label(L"Task", L"Task"), 1, L" width=5%");
-  report_.Cell(Label(L"Thread", L"Thread"), 1, L" width=5%");
-  report_.Cell(Label(L"Metric", L"Metric"), 1, L" width=15%");
-  report_.Cell(Label(L"Unit", L"Unit"), 1, L" width=15%");
-  const std::wstring valueLabel = Label(L"Value", L"Value");
-  for (int i = 1; i <= count; ++i)
-    report_.Cell(platform::Format(L"%ls #%d %ls ", reportLabel.c_str(), i, valueLabel.c_str()), 1);
-  report_.EndRow();
+  cmpReports_ = count;
+  CmpHeader();
 
   CmpRow(kReportSection, Label(L"RepTimeStamp", L"Report timestamp"), L"", 0, 0, L"TimeStamp",
          files);
   CmpRow(kReportSection, Label(L"JobSetupTime", L"Total job setup time"), L"Second", 0, 0,
          L"TotalSetupTime", files);
 
-  struct ThreadMetric {
-    const wchar_t* key;
-    const wchar_t* metricKey;
-    const wchar_t* metric;
-    const wchar_t* unitKey;
-    const wchar_t* unit;
-    bool whereKept;  // a row only where a report holds the key
-  };
-  static const ThreadMetric kThreadMetrics[] = {
-      {L"ThisCntr", L"ThExecuted", L"Thread Executed", L"Iterations", L"Iterations", false},
-      {L"AvgSpeed", L"AvgSpeed", L"Average speed", L"ItPerSec", L"Iterations per second", false},
-      {L"AvgDuration", L"AvgDur", L"Average duration", L"Seconds", L"Seconds", false},
-      {L"MaxSeconds", L"MaxDur", L"Maximum duration", L"Seconds", L"Seconds", false},
-      {L"MinSeconds", L"MinDur", L"Minimum duration", L"Seconds", L"Seconds", false},
-      {L"ConnSeconds", L"ConTime", L"Connection time", L"Seconds", L"Seconds", false},
-      {L"DisconSeconds", L"DisTime", L"Disconnection time", L"Seconds", L"Seconds", false},
-      {L"SumSeconds", L"TotDur", L"Total duration", L"Seconds", L"Seconds", false},
-      {L"FailedRounds", L"FailedRounds", L"Failed rounds", L"Iterations", L"Iterations", true},
-  };
   const auto kept = [&](const std::wstring& section, const std::wstring& key) {
     return std::any_of(files.begin(), files.end(), [&](const std::unique_ptr<CSysReg>& file) {
       file->Section(section);
@@ -140,10 +148,26 @@ int ExReport::CompareReport(const std::vector<std::wstring>& reports,
     threadRowsLeft -= std::max(threads, 0);
     for (int k = 1; k <= threads; ++k) {
       const std::wstring number = platform::FromInt(k);
-      for (const ThreadMetric& m : kThreadMetrics)
-        if (!m.whereKept || kept(section, m.key + number))
-          CmpRow(section, Label(m.metricKey, m.metric), Label(m.unitKey, m.unit), t, k,
-                 m.key + number, files);
+      std::vector<std::pair<const ThreadMetric*, std::vector<std::wstring>>> rows;
+      for (const ThreadMetric& m : kThreadMetrics) {
+        if (m.whereKept && !kept(section, m.key + number)) continue;
+        std::vector<std::wstring> values;
+        values.reserve(files.size());
+        for (const auto& file : files)
+          values.push_back(ThreadValue(*file, section, m.key, m.shown, number));
+        rows.emplace_back(&m, std::move(values));
+      }
+      // A long comparison goes on in a new table, under its own heading row, before a thread
+      // whose rows would make the table longer than a part: a viewer lays out and shows the first
+      // part at once, where one table of thousands of rows keeps it busy for seconds before it
+      // shows anything.
+      if (cmpRows_ + static_cast<int>(rows.size()) > kCmpRowsPerTable) {
+        report_.EndTable();
+        CmpHeader();
+      }
+      for (const auto& [m, values] : rows)
+        CmpRow(Label(m->metricKey, m->metric), Label(m->unitKey, m->unit), t, k, values);
+      if (k % 50 == 0) PumpMessage();
     }
     PumpMessage();
   }
@@ -155,15 +179,51 @@ int ExReport::CompareReport(const std::vector<std::wstring>& reports,
 void ExReport::CmpRow(const std::wstring& section, const std::wstring& metric,
                       const std::wstring& unit, int task, int thread, const std::wstring& key,
                       const std::vector<std::unique_ptr<CSysReg>>& files) {
+  std::vector<std::wstring> values;
+  values.reserve(files.size());
+  for (const auto& file : files) values.push_back(ReadReportValue(*file, section, key));
+  CmpRow(metric, unit, task, thread, values);
+}
+
+void ExReport::CmpRow(const std::wstring& metric, const std::wstring& unit, int task, int thread,
+                      const std::vector<std::wstring>& values) {
   Trace trace(L"ExReport::CmpRow");
   const auto numberOrSpace = [](int n) {
     return n > 0 ? Markup::Escaped(platform::FromInt(n)) : Markup::NonBreakingSpace();
   };
+  ++cmpRows_;
   report_.BeginRow();
   report_.Cell(numberOrSpace(task));
   report_.Cell(numberOrSpace(thread));
   report_.Cell(metric);
   report_.Cell(unit.empty() ? Markup::NonBreakingSpace() : Markup::Escaped(unit));
-  for (const auto& file : files) report_.Cell(ReadReportValue(*file, section, key));
+  for (const std::wstring& value : values) report_.Cell(value);
   report_.EndRow();
+}
+
+void ExReport::CmpHeader() {
+  cmpRows_ = 0;
+  report_.BeginTable();
+  report_.BeginRow();
+  report_.Cell(Label(L"Task", L"Task"), 1, L" width=5%");
+  report_.Cell(Label(L"Thread", L"Thread"), 1, L" width=5%");
+  report_.Cell(Label(L"Metric", L"Metric"), 1, L" width=15%");
+  report_.Cell(Label(L"Unit", L"Unit"), 1, L" width=15%");
+  const std::wstring reportLabel = Label(L"Report", L"Report");
+  const std::wstring valueLabel = Label(L"Value", L"Value");
+  for (int i = 1; i <= cmpReports_; ++i)
+    report_.Cell(platform::Format(L"%ls #%d %ls ", reportLabel.c_str(), i, valueLabel.c_str()), 1);
+  report_.EndRow();
+}
+
+std::wstring ExReport::ThreadValue(CSysReg& file, const std::wstring& section,
+                                   const std::wstring& key, CmpShown shown,
+                                   const std::wstring& number) {
+  std::wstring value = ReadReportValue(file, section, key + number);
+  if (shown == CmpShown::AsKept) return value;
+  // Only a thread the report holds can lack a value: another report may list more threads.
+  const std::wstring executed = ReadReportValue(file, section, L"ThisCntr" + number);
+  if (executed.empty()) return value;
+  if (shown == CmpShown::Average ? value.empty() : platform::ToInt(executed) <= 0) return L"N/A";
+  return value;
 }

@@ -1,6 +1,8 @@
 #include "brunox/ui/run/PageCompare.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSplitter>
@@ -34,6 +36,31 @@ bool AllInternalReports(const std::vector<std::wstring>& reports, std::wstring* 
 
 }  // namespace
 
+// While alive: the page says that it is comparing, with a busy cursor over it and its buttons
+// disabled, shown before the work starts.
+class PageCompare::Busy {
+ public:
+  Busy(PageCompare& page, size_t reports) : page_(page) {
+    page_.status_->setText(QStringLiteral("Comparing %1 reports...").arg(reports));
+    page_.status_->show();
+    for (QPushButton* button : page_.findChildren<QPushButton*>()) button->setEnabled(false);
+    page_.setCursor(Qt::BusyCursor);
+    // Shown now: the window handles no input until the comparison is on the page.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  }
+  ~Busy() {
+    page_.unsetCursor();
+    for (QPushButton* button : page_.findChildren<QPushButton*>()) button->setEnabled(true);
+    page_.status_->clear();
+    page_.status_->hide();
+  }
+  Busy(const Busy&) = delete;
+  Busy& operator=(const Busy&) = delete;
+
+ private:
+  PageCompare& page_;
+};
+
 PageCompare::PageCompare(std::function<std::wstring()> temporaryFolder, std::function<void()> modified,
                          QWidget* parent)
     : CTitledPage(QStringLiteral("Execution Report Comparison"), parent),
@@ -41,11 +68,14 @@ PageCompare::PageCompare(std::function<std::wstring()> temporaryFolder, std::fun
       modified_(std::move(modified)),
       list_(new QListWidget(this)),
       browser_(new ReportBrowser(this)),
+      status_(new QLabel(this)),
       buttons_(new QVBoxLayout) {
   setObjectName(QStringLiteral("PageCompare"));
   list_->setObjectName(QStringLiteral("list"));
   list_->setSelectionMode(QAbstractItemView::SingleSelection);
   browser_->setObjectName(QStringLiteral("browser"));
+  status_->setObjectName(QStringLiteral("status"));
+  status_->hide();
 
   AddButton(QStringLiteral("add"), QStringLiteral("&Add Report"), &PageCompare::OnAddReport);
   AddButton(QStringLiteral("compare"), QStringLiteral("C&ompare"), &PageCompare::OnCompare);
@@ -65,7 +95,12 @@ PageCompare::PageCompare(std::function<std::wstring()> temporaryFolder, std::fun
   auto* split = new QSplitter(Qt::Vertical, this);
   split->setChildrenCollapsible(false);
   split->addWidget(top);
-  split->addWidget(browser_);
+  auto* bottom = new QWidget(this);
+  auto* bottomLayout = new QVBoxLayout(bottom);
+  bottomLayout->setContentsMargins(0, 0, 0, 0);
+  bottomLayout->addWidget(status_);
+  bottomLayout->addWidget(browser_, 1);
+  split->addWidget(bottom);
   split->setStretchFactor(0, 1);
   split->setStretchFactor(1, 3);
   Body()->addWidget(split, 1);
@@ -143,6 +178,7 @@ void PageCompare::OnCompare() {
   } else if (folder.empty()) {
     Warn(L"Could not create requested report.", L"Warning!");
   } else {
+    Busy busy(*this, reports.size());
     ExReport writer(g_project);
     const int result = writer.CompareReport(reports, platform::JoinPath(folder, kComparisonName));
     if (result == 0 && platform::FileExists(writer.CompareName())) {

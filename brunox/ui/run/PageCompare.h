@@ -8,6 +8,7 @@
 
 #include "brunox/ui/common/TitledPage.h"
 
+class QLabel;
 class QListWidget;
 class QPushButton;
 class QVBoxLayout;
@@ -42,8 +43,12 @@ class PageCompare : public CTitledPage {
   const std::wstring& LastReport() const { return lastReport_; }
   QListWidget* List() const { return list_; }
   ReportBrowser* Browser() const { return browser_; }
+  // Says what the page is doing while a comparison is written and shown; hidden otherwise.
+  QLabel* Status() const { return status_; }
 
  private:
+  class Busy;
+
   QPushButton* AddButton(const QString& name, const QString& text, void (PageCompare::*slot)());
   void MarkModified() const;
 
@@ -51,6 +56,7 @@ class PageCompare : public CTitledPage {
   const std::function<void()> modified_;
   QListWidget* list_;
   ReportBrowser* browser_;
+  QLabel* status_;
   QVBoxLayout* buttons_;
   std::wstring lastReport_;
 };

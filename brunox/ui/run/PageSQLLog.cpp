@@ -1,8 +1,10 @@
 #include "brunox/ui/run/PageSQLLog.h"
 
 #include <QHeaderView>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "brunox/engine/app/BrunoxApp.h"
 #include "brunox/engine/run/BrunoxRunner.h"
@@ -18,6 +20,17 @@ namespace {
 constexpr const wchar_t* kWidthKeys[StatementLogModel::kColumnCount] = {
     L"sl_W1", L"sl_W2", L"sl_W3", L"sl_W4", L"sl_W5", L"sl_W6", L"sl_W7", L"sl_W8"};
 constexpr int kSqlColumn = 3;
+constexpr int kTimestampColumn = 7;
+// The widest timestamp the runner writes (hours to milliseconds).
+const QString kLongestTimestamp = QStringLiteral("00:00:00.000");
+
+// The width of a column that shows `text` whole in `list`: the text, the margins the item view
+// keeps on both sides of it, and the grid line; never narrower than the column's heading.
+int WidthShowing(const QTableView& list, const QString& text, int column) {
+  const int margin = list.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &list) + 1;
+  const int cell = list.fontMetrics().horizontalAdvance(text) + 2 * margin + 1;
+  return std::max(cell, list.horizontalHeader()->sectionSizeHint(column));
+}
 
 }  // namespace
 
@@ -37,7 +50,13 @@ PageSQLLog::PageSQLLog(QWidget* parent)
   Body()->addWidget(list_, 1);
 }
 
-void PageSQLLog::LoadColumnWidths() { ::LoadColumnWidths(*list_, kWidthKeys); }
+void PageSQLLog::LoadColumnWidths() {
+  ::LoadColumnWidths(*list_, kWidthKeys);
+  // A width kept from a smaller font, or the narrow default, would cut the timestamps short.
+  const int timestamps = WidthShowing(*list_, kLongestTimestamp, kTimestampColumn);
+  if (list_->columnWidth(kTimestampColumn) < timestamps)
+    list_->setColumnWidth(kTimestampColumn, timestamps);
+}
 
 PageSQLLog::~PageSQLLog() { StoreColumnWidths(); }
 

@@ -26,7 +26,8 @@ class PageSQLLog : public CTitledPage {
   // that name expanded as the runner expands it. A missing file is reported and the table keeps
   // its rows.
   void ReadLog();
-  // The column widths from the settings (at construction, and after the settings were imported).
+  // The column widths from the settings (at construction, and after the settings were imported);
+  // the timestamps' column is at least as wide as a whole timestamp.
   void LoadColumnWidths();
   // The file ReadLog reads.
   static std::wstring LogPath();

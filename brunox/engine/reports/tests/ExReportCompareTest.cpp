@@ -82,10 +82,18 @@ TEST_F(CompareReport, TwoRunsSideBySide) {
     EXPECT_EQ("2", Row(row)[4]);
     EXPECT_EQ("2", Row(row)[5]);
   }
-  // Task 2: its thread never completed an execution, so it has no averages.
+  // Task 2: its thread never completed an execution, so it has no averages and no shortest
+  // round, as its execution report says.
   EXPECT_EQ((std::vector<std::string>{"2", kNbsp, "Name", kNbsp, "broken", "broken"}), Row(24));
-  EXPECT_EQ((std::vector<std::string>{"2", "1", "Average speed", "Iterations per second", "", ""}),
-            Row(27));
+  EXPECT_EQ((std::vector<std::string>{"2", "1", "Thread Executed", "Iterations", "0", "0"}),
+            Row(26));
+  EXPECT_EQ(
+      (std::vector<std::string>{"2", "1", "Average speed", "Iterations per second", "N/A", "N/A"}),
+      Row(27));
+  EXPECT_EQ((std::vector<std::string>{"2", "1", "Average duration", "Seconds", "N/A", "N/A"}),
+            Row(28));
+  EXPECT_EQ((std::vector<std::string>{"2", "1", "Minimum duration", "Seconds", "N/A", "N/A"}),
+            Row(30));
   EXPECT_EQ(34u, Select(output_, "(//table)[2]//tr").size());
 }
 
@@ -96,7 +104,8 @@ TEST_F(CompareReport, ReportsOfDifferentTaskCountsAreRefused) {
   ExReport report(project_);
   EXPECT_EQ(-1, report.CompareReport({two, three}, output_));
   ASSERT_EQ(1u, ui_.messages.size());
-  EXPECT_EQ(L"The reports have different number of tasks and can't be compared",
+  EXPECT_EQ(L"The reports have different number of tasks and can't be compared: '" + two +
+                L"' has 2, '" + three + L"' has 3.",
             ui_.messages[0].text);
   EXPECT_EQ(L"Warning", ui_.messages[0].caption);
   EXPECT_EQ(platform::MsgIcon::Error, ui_.messages[0].icon);
@@ -119,6 +128,81 @@ TEST_F(CompareReport, TheFirstReportDecidesTheThreadRows) {
   EXPECT_EQ(1 + 2 + 2 + 8u, Select(output_, "(//table)[2]//tr").size());
   EXPECT_EQ((std::vector<std::string>{"1", "1", "Thread Executed", "Iterations", "5", "6"}),
             Row(6));
+}
+
+TEST_F(CompareReport, ALongComparisonGoesOnInPartsEachUnderItsHeadingRow) {
+  const std::wstring a = InFolder(L"a.bnxrep");
+  const std::wstring b = InFolder(L"b.bnxrep");
+  std::wstring threads;
+  for (int k = 1; k <= 30; ++k) {
+    const std::wstring n = platform::FromInt(k);
+    threads += L"ThisCntr" + n + L"=" + n + L"\nMinSeconds" + n + L"=0.0010\nSumSeconds" + n +
+               L"=1.0000\n";
+  }
+  for (const std::wstring& path : {a, b})
+    runnertest::WriteText(path,
+                          L"[Report]\nActiveTasks=1\n[Task1]\nName=x\nThreads=30\n" + threads);
+  ExReport report(project_);
+  ASSERT_EQ(0, report.CompareReport({a, b}, output_));
+  ExpectValidHtml(output_);
+  // The summary, then 2 + 2 + 30 * 8 rows in parts of at most 100, each under its heading row;
+  // a thread's rows are never parted.
+  ASSERT_EQ(4u, Select(output_, "//table").size());
+  EXPECT_EQ(1 + 4 + 12 * 8u, Select(output_, "(//table)[2]//tr").size());
+  EXPECT_EQ(1 + 12 * 8u, Select(output_, "(//table)[3]//tr").size());
+  EXPECT_EQ(1 + 6 * 8u, Select(output_, "(//table)[4]//tr").size());
+  for (const char* part : {"2", "3", "4"}) {
+    const std::string table = std::string("(//table)[") + part + "]";
+    EXPECT_EQ((std::vector<std::string>{"Task", "Thread", "Metric", "Unit", "Report #1 Value ",
+                                        "Report #2 Value "}),
+              Select(output_, table + "//tr[1]/th"));
+    EXPECT_EQ((std::vector<std::string>{"5%", "5%", "15%", "15%"}),
+              Select(output_, table + "//tr[1]/th/@width"));
+  }
+  EXPECT_EQ((std::vector<std::string>{"1", "12", "Total duration", "Seconds", "1.0000", "1.0000"}),
+            Select(output_, "(//table)[2]//tr[101]/td"));
+  EXPECT_EQ((std::vector<std::string>{"1", "13", "Thread Executed", "Iterations", "13", "13"}),
+            Select(output_, "(//table)[3]//tr[2]/td"));
+  EXPECT_EQ((std::vector<std::string>{"1", "30", "Total duration", "Seconds", "1.0000", "1.0000"}),
+            Select(output_, "(//table)[4]//tr[49]/td"));
+}
+
+TEST_F(CompareReport, NotApplicableOnlyForAThreadTheReportHolds) {
+  const std::wstring ran = InFolder(L"ran.bnxrep");
+  const std::wstring idle = InFolder(L"idle.bnxrep");
+  const std::wstring brief = InFolder(L"brief.bnxrep");
+  const std::wstring none = InFolder(L"none.bnxrep");
+  const std::wstring thread = L"MaxSeconds1=0.0000\nConnSeconds1=0.0100\nDisconSeconds1=0.0010\n";
+  runnertest::WriteText(ran, L"[Report]\nActiveTasks=1\n[Task1]\nName=x\nThreads=1\n"
+                             L"AvgSpeed1=2.5000\nAvgDuration1=0.4000\nThisCntr1=5\n" +
+                                 thread + L"MinSeconds1=0.1000\nSumSeconds1=2.0000\n");
+  // The start value a thread that finished no round keeps.
+  runnertest::WriteText(idle, L"[Report]\nActiveTasks=1\n[Task1]\nName=x\nThreads=1\n"
+                              L"ThisCntr1=0\n" +
+                                  thread + L"MinSeconds1=40960.0000\nSumSeconds1=0.0000\n");
+  // Rounds too short for averages, and a shortest round all the same.
+  runnertest::WriteText(brief, L"[Report]\nActiveTasks=1\n[Task1]\nName=x\nThreads=1\n"
+                               L"ThisCntr1=3\n" +
+                                   thread + L"MinSeconds1=0.0010\nSumSeconds1=0.0050\n");
+  // No such thread at all: nothing to say of it.
+  runnertest::WriteText(none, L"[Report]\nActiveTasks=1\n[Task1]\nName=x\nThreads=0\n");
+  ExReport report(project_);
+  ASSERT_EQ(0, report.CompareReport({ran, idle, brief, none}, output_));
+  ExpectValidHtml(output_);
+  const auto values = [&](int row) {
+    const std::vector<std::string> cells = Row(row);
+    return std::vector<std::string>(cells.begin() + 4, cells.end());
+  };
+  EXPECT_EQ("Thread Executed", Row(6)[2]);
+  EXPECT_EQ((std::vector<std::string>{"5", "0", "3", ""}), values(6));
+  EXPECT_EQ((std::vector<std::string>{"2.5000", "N/A", "N/A", ""}), values(7));
+  EXPECT_EQ((std::vector<std::string>{"0.4000", "N/A", "N/A", ""}), values(8));
+  EXPECT_EQ((std::vector<std::string>{"0.0000", "0.0000", "0.0000", ""}), values(9));
+  EXPECT_EQ("Minimum duration", Row(10)[2]);
+  EXPECT_EQ((std::vector<std::string>{"0.1000", "N/A", "0.0010", ""}), values(10));
+  std::string html;
+  ASSERT_TRUE(platform::ReadFileBytes(output_, html));
+  EXPECT_EQ(std::string::npos, html.find("40960"));
 }
 
 TEST_F(CompareReport, DamagedReportsGiveEmptyCellsNotErrors) {

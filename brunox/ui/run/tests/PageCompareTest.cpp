@@ -1,7 +1,12 @@
 // The report comparison page: internal reports of real runs compared, saved and handed to the
 // visualizer; the engine's refusal of reports of different task counts; editing the list and
 // when that marks the project modified.
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
+#include <cstdio>
+#include <functional>
 
 #include "brunox/engine/app/BrunoxApp.h"
 #include "brunox/ui/run/PageCompare.h"
@@ -106,6 +111,68 @@ TEST_F(PageCompareTest, ComparesTheInternalReportsOfRealRunsIntoOneFile) {
   EXPECT_NE(savedBytes, reportBytes);
 }
 
+// Internal reports of two runs of one task of `threads` threads.
+std::vector<std::wstring> WriteLargeReports(const std::wstring& folder, int threads) {
+  std::vector<std::wstring> paths;
+  for (const wchar_t* name : {L"/large1.bnxrep", L"/large2.bnxrep"}) {
+    std::string text = "[Report]\nActiveTasks=1\nTotalSetupTime=0.0100\n[Task1]\nName=wide\n";
+    text += "Threads=" + std::to_string(threads) + "\n";
+    for (int k = 1; k <= threads; ++k) {
+      const std::string n = std::to_string(k);
+      text += "AvgSpeed" + n + "=50.0000\nAvgDuration" + n + "=0.0200\nThisCntr" + n +
+              "=100\nMaxSeconds" + n + "=0.0500\nMinSeconds" + n + "=0.0100\nConnSeconds" + n +
+              "=0.0100\nDisconSeconds" + n + "=0.0010\nSumSeconds" + n + "=2.0000\n";
+    }
+    paths.push_back(folder + name);
+    EXPECT_TRUE(platform::WriteFileBytes(paths.back(), text));
+  }
+  return paths;
+}
+
+// The user interface of a test that also sees the window's turns inside a long piece of work.
+struct PumpWatchingUi : testsupport::RecordingUi {
+  std::function<void()> onPump;
+  void PumpMessages() override {
+    if (onPump) onPump();
+  }
+};
+
+TEST_F(PageCompareTest, ALargeComparisonSaysItIsWorkingAndIsShownSoon) {
+  OpenWindow();
+  g_project.IniReports = WriteLargeReports(folder, 500);
+  PageCompare& page = InstallComparePage();
+  ShowPage(PageIndex::PageCompare);
+  QPushButton* compare = page.findChild<QPushButton*>(QStringLiteral("compare"));
+  ASSERT_NE(nullptr, compare);
+  EXPECT_TRUE(page.Status()->isHidden());
+
+  PumpWatchingUi watching;
+  int turns = 0;
+  watching.onPump = [&] {
+    ++turns;
+    EXPECT_EQ(QStringLiteral("Comparing 2 reports..."), page.Status()->text());
+    EXPECT_FALSE(page.Status()->isHidden());
+    EXPECT_EQ(Qt::BusyCursor, page.cursor().shape());
+    EXPECT_FALSE(compare->isEnabled());
+  };
+  QElapsedTimer clock;
+  clock.start();
+  page.OnCompare();
+  QCoreApplication::processEvents();
+  const qint64 shownMs = clock.elapsed();
+  std::printf("[ timing   ] comparison of two reports of 500 threads written and shown in %lld ms\n",
+              static_cast<long long>(shownMs));
+  EXPECT_GE(turns, 10) << "the window has its turns while the comparison is written";
+  EXPECT_TRUE(watching.messages.empty());
+  EXPECT_TRUE(page.Status()->isHidden());
+  EXPECT_NE(Qt::BusyCursor, page.cursor().shape());
+  EXPECT_TRUE(compare->isEnabled());
+  EXPECT_TRUE(Shown(page).contains(QStringLiteral("Execution Comparison Report")));
+  // One table of 4000 rows kept the window from painting for nine to ten seconds; in parts, the
+  // first of them is shown in two to four (sanitizer build, busy machine).
+  EXPECT_LT(shownMs, 7000);
+}
+
 TEST_F(PageCompareTest, ReportsOfDifferentTaskCountsAreRefusedWithTheEnginesReason) {
   OpenConnectedWindow();
   const std::wstring one =
@@ -118,7 +185,8 @@ TEST_F(PageCompareTest, ReportsOfDifferentTaskCountsAreRefusedWithTheEnginesReas
   Add(page, one);
   Add(page, two);
   page.OnCompare();
-  ExpectOnlyMessage(L"The reports have different number of tasks and can't be compared",
+  ExpectOnlyMessage(L"The reports have different number of tasks and can't be compared: '" + one +
+                        L"' has 1, '" + two + L"' has 2.",
                     L"Warning");
   EXPECT_TRUE(page.LastReport().empty());
   EXPECT_FALSE(platform::FileExists(pageFolder + L"/cmpreport.html"));

@@ -178,6 +178,11 @@ TEST(StatementLogModelTest, MillionLineLogOpensWithEveryRowInPlace) {
   platform::RemoveFile(path);
 }
 
+// The width the list's rows need to show their timestamps whole.
+int WholeTimestamps(const QTableView& list) {
+  return static_cast<const QAbstractItemView&>(list).sizeHintForColumn(7);
+}
+
 class PageSQLLogTest : public ReportPagesTest {
  protected:
   PageSQLLog& InstallLogPage() {
@@ -292,7 +297,7 @@ TEST_F(PageSQLLogTest, TheStatementsTakeTheWidthTheOtherColumnsLeave) {
       L"wide.txt", std::wstring(kHeader) +
                        L"\r\n1\titems\t1\tinsert into items values (1, 'a statement')\t0\t0.001"
                        L"\t0\t10:00:00.000\r\n");
-  window->resize(1000, 680);
+  window->resize(1040, 680);
   ShowPage(PageIndex::PageSQLLog);
   const QTableView& list = *page.List();
   int others = 0;
@@ -300,7 +305,26 @@ TEST_F(PageSQLLogTest, TheStatementsTakeTheWidthTheOtherColumnsLeave) {
     if (column != 3) others += list.columnWidth(column);
   EXPECT_GE(list.columnWidth(3), list.viewport()->width() - others - 1);
   EXPECT_GT(list.columnWidth(3), 300);
-  EXPECT_EQ(75, list.columnWidth(7)) << "the timestamps keep their width";
+  EXPECT_GE(list.columnWidth(7), WholeTimestamps(list)) << "the timestamps are shown whole";
+  EXPECT_LT(list.columnWidth(7), 2 * WholeTimestamps(list));
+}
+
+TEST_F(PageSQLLogTest, TheTimestampsAreShownWholeWhateverWidthWasKept) {
+  OpenConnectedWindow();
+  g_settings->setInt(kStoreMain, L"sl_W8", 30);
+  g_settings->setInt(kStoreMain, L"sl_W7", 30);
+  PageSQLLog& page = InstallLogPage();
+  g_project.SQLFile = WriteUtf16Log(
+      L"stamps.txt", std::wstring(kHeader) +
+                         L"\r\n1\titems\t1\tSELECT 1\t1\t0.001\t0\t23:59:58.999\r\n");
+  ShowPage(PageIndex::PageSQLLog);
+  const QTableView& list = *page.List();
+  EXPECT_GE(list.columnWidth(7), WholeTimestamps(list));
+  EXPECT_EQ(30, list.columnWidth(6)) << "the other columns keep the width they were given";
+  // A width wider than needed is the user's and stays.
+  g_settings->setInt(kStoreMain, L"sl_W8", 260);
+  page.LoadColumnWidths();
+  EXPECT_EQ(260, list.columnWidth(7));
 }
 
 }  // namespace
