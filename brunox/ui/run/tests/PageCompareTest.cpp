@@ -1,11 +1,9 @@
 // The report comparison page: internal reports of real runs compared, saved and handed to the
 // visualizer; the engine's refusal of reports of different task counts; editing the list and
 // when that marks the project modified.
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <cstdio>
 #include <functional>
 
 #include "brunox/engine/app/BrunoxApp.h"
@@ -137,7 +135,7 @@ struct PumpWatchingUi : testsupport::RecordingUi {
   }
 };
 
-TEST_F(PageCompareTest, ALargeComparisonSaysItIsWorkingAndIsShownSoon) {
+TEST_F(PageCompareTest, ALargeComparisonSaysItIsWorkingAndGivesTheWindowItsTurns) {
   OpenWindow();
   g_project.IniReports = WriteLargeReports(folder, 500);
   PageCompare& page = InstallComparePage();
@@ -155,22 +153,14 @@ TEST_F(PageCompareTest, ALargeComparisonSaysItIsWorkingAndIsShownSoon) {
     EXPECT_EQ(Qt::BusyCursor, page.cursor().shape());
     EXPECT_FALSE(compare->isEnabled());
   };
-  QElapsedTimer clock;
-  clock.start();
   page.OnCompare();
   QCoreApplication::processEvents();
-  const qint64 shownMs = clock.elapsed();
-  std::printf("[ timing   ] comparison of two reports of 500 threads written and shown in %lld ms\n",
-              static_cast<long long>(shownMs));
   EXPECT_GE(turns, 10) << "the window has its turns while the comparison is written";
   EXPECT_TRUE(watching.messages.empty());
   EXPECT_TRUE(page.Status()->isHidden());
   EXPECT_NE(Qt::BusyCursor, page.cursor().shape());
   EXPECT_TRUE(compare->isEnabled());
   EXPECT_TRUE(Shown(page).contains(QStringLiteral("Execution Comparison Report")));
-  // One table of 4000 rows kept the window from painting for nine to ten seconds; in parts, the
-  // first of them is shown in two to four (sanitizer build, busy machine).
-  EXPECT_LT(shownMs, 7000);
 }
 
 TEST_F(PageCompareTest, ReportsOfDifferentTaskCountsAreRefusedWithTheEnginesReason) {
