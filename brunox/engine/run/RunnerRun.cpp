@@ -300,7 +300,10 @@ void BrunoxRunner::DoRunThreads() {
     slot.Times.clear();
   }
   // A report of this run shows this run's plans only, also when it captures none.
-  for (Task& task : RunProject->Tasks) task.Plan.clear();
+  for (Task& task : RunProject->Tasks) {
+    task.Plan.clear();
+    task.PlanFailure.clear();
+  }
   Timer.Start();
   if (!CheckRunnable()) {
     Timer.Stop();
