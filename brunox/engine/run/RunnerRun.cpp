@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <iterator>
 #include <system_error>
 #include <thread>
 
@@ -70,7 +71,10 @@ int BrunoxRunner::Run(Project* project) {
   CounterSet->SetProject(project);
   LibraryPath();
   std::memset(Ring, 0, sizeof Ring);
+  std::fill(std::begin(ShortPeriods), std::end(ShortPeriods), 0.0);
   std::memset(Last, 0, sizeof Last);
+  LastStatSeconds = 0;
+  execsAtLastStat_ = 0;
   Stop = 0;
   StopRequests = 0;
   loadClock_.Reset();

@@ -38,6 +38,8 @@ void BrunoxRunner::WaitThreads() {
     if (LeaveLateWorkersBehind()) break;
     if (Elapsed != 0 && StatPeriod != 0 && Elapsed - LastStat >= StatPeriod) UpdateStat();
   }
+  // The executions since the last period would otherwise be in none.
+  CloseStat();
   CLog::State(nullptr);
 }
 
