@@ -216,7 +216,7 @@ class BrunoxRunner {
   int Last[kStatSeries] = {};  // executions of each series at the last period
   int Elapsed = 0;    // whole seconds since the run began
   int LastStat = -1;  // Elapsed at the last statistics period
-  double LastStatSeconds = 0;  // LoadSecondsNow() at the last statistics period
+  double LastStatSeconds = 0;  // load seconds at which the last statistics period ended
   int StatPeriod = 0;
   Project* RunProject = nullptr;
   int ThreadsOfLastRun = 0;  // records the last run used (ThreadsStarted is 0 after a run)

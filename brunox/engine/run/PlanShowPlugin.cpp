@@ -17,8 +17,7 @@ bool PlanShowPlugin::Captures(int dbms) { return dbms == DBMS_ORACLE || dbms == 
 std::wstring PlanShowPlugin::FailureText(int result, const CDB* db) {
   if (result == kOk) return L"";
   if (result == kUnsupported || db == nullptr || !Captures(db->DBMS)) {
-    std::wstring server = db == nullptr ? L"" : db->DbmsName;
-    if (db != nullptr && !db->DbmsVersion.empty()) server += L" " + db->DbmsVersion;
+    const std::wstring server = db == nullptr ? L"" : db->DbmsName;
     std::wstring text = L"Execution plans are not captured for this server";
     if (!server.empty()) text += L" (" + server + L")";
     return text + L": plans are captured on MS SQL Server and Oracle only.";

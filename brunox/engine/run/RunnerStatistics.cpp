@@ -61,7 +61,15 @@ void BrunoxRunner::TakeStat(double shortSeconds) {
     Last[series] = executions;
   };
   ShortPeriods[RingIndex] = std::max(0.0, shortSeconds);
-  LastStatSeconds = LoadSecondsNow();
+  // A full period ends where it was due, not at the 50 ms slice that noticed it, so the periods
+  // keep their length; one noticed more than a period late starts the next afresh.
+  const double now = LoadSecondsNow();
+  if (shortSeconds > 0) {
+    LastStatSeconds = now;
+  } else {
+    LastStatSeconds += period;
+    if (now - LastStatSeconds >= period) LastStatSeconds = now;
+  }
   execsAtLastStat_ = TotalExecs;
 
   const int count = StepRecordCount();

@@ -105,6 +105,7 @@ PagePlugin::PagePlugin(std::function<void()> modified, QWidget* parent)
   plans_->header()->setStretchLastSection(true);
   noPlan_->setObjectName(QStringLiteral("noPlan"));
   noPlan_->setWordWrap(true);
+  noPlan_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   noPlan_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   box->addWidget(noPlan_);
   box->addWidget(plans_, 1);

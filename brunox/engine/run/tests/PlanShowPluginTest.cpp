@@ -179,10 +179,10 @@ TEST(PlanShowPlugin, OtherScriptedServersAreUnsupported) {
 TEST(PlanShowPlugin, FailureTextsNameTheServerOrTheFailingStep) {
   ScriptedDb mariadb(DBMS_MARIADB);
   mariadb.DbmsName = L"MariaDB";
-  mariadb.DbmsVersion = L"10.11.6";
+  mariadb.DbmsVersion = L"10.11.000019";
   PlanShowPlugin plugin;
   const int result = plugin.Prepare(&mariadb, kStatement);
-  EXPECT_EQ(L"Execution plans are not captured for this server (MariaDB 10.11.6): plans are "
+  EXPECT_EQ(L"Execution plans are not captured for this server (MariaDB): plans are "
             L"captured on MS SQL Server and Oracle only.",
             PlanShowPlugin::FailureText(result, &mariadb));
   EXPECT_FALSE(PlanShowPlugin::Captures(DBMS_MARIADB));

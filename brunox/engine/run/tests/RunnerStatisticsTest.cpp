@@ -118,7 +118,7 @@ TEST_F(Statistics, TheEndOfAStepClosesAPeriodOfItsOwnLength) {
   runner_->Record(0).Execs = 80;
   runner_->Record(1).Execs = 9;
   runner_->TotalExecs = 89;
-  runner_->LastStatSeconds -= 2;  // the last period ended two seconds of load ago
+  runner_->LastStatSeconds = -2;  // the last period ended two seconds of load ago
   runner_->CloseStat();
   EXPECT_EQ(1, runner_->Tick);
   EXPECT_EQ((std::vector<int>{30, 2, 0, 0, 0}), Latest());
@@ -138,7 +138,7 @@ TEST_F(Statistics, AClosingPeriodCountsPerSecondOfItsOwnLength) {
   EXPECT_EQ(10, Latest()[0]);
   runner_->Record(0).Execs = 53;
   runner_->TotalExecs = 53;
-  runner_->LastStatSeconds -= 0.5;
+  runner_->LastStatSeconds = -0.5;
   runner_->CloseStat();
   EXPECT_EQ(6, Latest()[0]) << "3 executions in half a second";
 }
@@ -189,6 +189,28 @@ TEST_F(RunnerTest, StatisticsHoldEveryExecutionOfEachStep) {
   EXPECT_EQ(2, shortPeriods) << "one closing period per step";
   EXPECT_GT(runner_->GetStatSeconds(-1), 0);
   EXPECT_EQ(periods, recorder_.Count(kRunStatisticsReady));
+}
+
+// The first period lasts a whole period of load too: it is not taken as soon as the rounded
+// seconds reach one (after half a second).
+TEST_F(RunnerTest, TheFirstPeriodIsAWholePeriodLong) {
+  project_.DoType = kRunSeconds;
+  project_.Seconds = L"2";
+  project_.StatPeriod = 1;
+  AddTask(L"select", L"select 1", 1, 0).Delay = 5;
+  RunProject();
+  int progressAtOneSecond = 0;
+  bool statistics = false;
+  for (const RunEventRecord& event : recorder_.Events()) {
+    if (event.code == kRunStatisticsReady) {
+      statistics = true;
+      break;
+    }
+    if (event.code == kRunProgress && event.a == 1) ++progressAtOneSecond;
+  }
+  ASSERT_TRUE(statistics);
+  // Progress comes every 50 ms; "1 s" stands from 0.5 s of load on.
+  EXPECT_GE(progressAtOneSecond, 4) << "the first period ended near half a second";
 }
 
 // A real run: a period every second with a counter sample each, in the statement log too.

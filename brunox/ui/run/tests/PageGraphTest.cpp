@@ -226,7 +226,7 @@ TEST_F(PageGraphTest, APeriodCutShortStandsAtItsLength) {
   TakePeriods(2, [](int, int) { return 20; });
   runner_->Record(0).Execs += 5;
   runner_->TotalExecs = 45;
-  runner_->LastStatSeconds -= 1;  // one second of load since the last period
+  runner_->LastStatSeconds = -1;  // one second of load since the last period
   runner_->CloseStat();
   page.Refresh();
   const std::vector<ChartValue> line = ValuesOf(page.Chart(), 0);
