@@ -198,6 +198,7 @@ void ExReport::TaskPlan(const Task& task, const std::wstring& number) {
   // A plan asked for and not captured says why, rather than leave the section out unexplained.
   if (task.Plan.empty()) {
     report_.Text(task.PlanFailure);
+    report_.Text(LabelWith(L"TaskMetrics", L"Task #%s metrics", number), PT_HEADING);
     return;
   }
   report_.BeginTable();

@@ -315,7 +315,8 @@ TEST_F(ExecutionReport, PlansNotCapturedAreSaidToBe) {
   RunAndReport();
   ExpectValidHtml(Html());
   EXPECT_EQ((std::vector<std::string>{"Summary", "Task #2 \"slow\"", "Task #2 execution plan",
-                                      "Task #3 \"broken\"", "Task #3 execution plan"}),
+                                      "Task #2 metrics", "Task #3 \"broken\"",
+                                      "Task #3 execution plan", "Task #3 metrics"}),
             Select(Html(), "//h3"));
   const std::vector<std::string> notes =
       Select(Html(), "//p[contains(., 'not captured for this server')]");
