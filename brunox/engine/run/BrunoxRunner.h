@@ -213,7 +213,7 @@ class BrunoxRunner {
   int StepFirst = 0;  // record of the first thread of the current step
   int Ring[kStatSeries][kStatPeriods] = {};
   double ShortPeriods[kStatPeriods] = {};  // GetStatSeconds
-  int Last[kStatSeries] = {};  // executions of each series at the last period
+  int Last[kStatSeries] = {};              // executions of each series at the last period
   int Elapsed = 0;    // whole seconds since the run began
   int LastStat = -1;  // Elapsed at the last statistics period
   double LastStatSeconds = 0;  // load seconds at which the last statistics period ended

@@ -54,7 +54,8 @@ QStringList PlanCells(int dbms, const PlanRow& row) {
 
 QString TaskTitle(size_t index, const Task& task) {
   QString title = QObject::tr("Task #%1").arg(index + 1);
-  if (!task.Name.empty()) title += QStringLiteral(" \"%1\"").arg(QString::fromStdWString(task.Name));
+  if (!task.Name.empty())
+    title += QStringLiteral(" \"%1\"").arg(QString::fromStdWString(task.Name));
   return title;
 }
 
@@ -67,7 +68,7 @@ QString NoPlanText(bool anyPlan) {
     const Task& task = g_project.Tasks[index];
     if (task.Plan.empty() && !task.PlanFailure.empty())
       lines << QStringLiteral("%1: %2").arg(TaskTitle(index, task),
-                                           QString::fromStdWString(task.PlanFailure));
+                                            QString::fromStdWString(task.PlanFailure));
   }
   if (anyPlan) return lines.join(QLatin1Char('\n'));
   const CDB* server = g_mainDB && g_mainDB->DBMS != DBMS_UNKNOWN ? g_mainDB : g_project.MainDB;

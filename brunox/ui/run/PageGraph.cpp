@@ -64,9 +64,12 @@ StatSnapshot StatSnapshot::Of(const BrunoxRunner& runner) {
 }
 
 double StatSnapshot::X(size_t k) const {
-  const double seconds = k < shortSeconds.size() ? shortSeconds[k] : 0;
-  if (seconds <= 0 || period <= 0 || k == 0) return static_cast<double>(k);
-  return static_cast<double>(k - 1) + std::min(1.0, seconds / period);
+  double x = 0;
+  for (size_t i = 1; i <= k; ++i) {
+    const double seconds = i < shortSeconds.size() ? shortSeconds[i] : 0;
+    x += seconds > 0 && period > 0 ? std::min(1.0, seconds / period) : 1.0;
+  }
+  return x;
 }
 
 void PageGraph::Refresh() {

@@ -19,8 +19,8 @@ struct StatSnapshot {
   std::vector<double> shortSeconds;
   int period = 0;
 
-  // Where the k-th period shown stands on the period axis: k for a full period; a short one
-  // stands that part of a period after the one before it.
+  // Where the k-th period shown stands on the period axis: a full period one after the period
+  // before it, a short one (the end of a step) that part of one; the first at 0.
   double X(size_t k) const;
 
   static StatSnapshot Of(const BrunoxRunner& runner);

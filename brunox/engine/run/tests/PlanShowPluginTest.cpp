@@ -197,7 +197,8 @@ TEST(PlanShowPlugin, FailureTextsNameTheServerOrTheFailingStep) {
   const int rejected = plugin.Prepare(&rejecting, kStatement);
   plugin.Finish();
   const std::wstring text = PlanShowPlugin::FailureText(rejected, &rejecting);
-  EXPECT_NE(std::wstring::npos, text.find(L"did not explain the statement")) << platform::ToUtf8(text);
+  EXPECT_NE(std::wstring::npos, text.find(L"did not explain the statement"))
+      << platform::ToUtf8(text);
   EXPECT_NE(std::wstring::npos, text.find(L"[42000] scripted failure")) << platform::ToUtf8(text);
   EXPECT_EQ(L"", PlanShowPlugin::FailureText(PlanShowPlugin::kOk, &rejecting));
 }

@@ -181,7 +181,8 @@ TEST_F(RunnerTest, StatisticsHoldEveryExecutionOfEachStep) {
   int sums[2] = {0, 0};
   int shortPeriods = 0;
   for (int period = 0; period < periods; ++period) {
-    for (int series = 0; series < 2; ++series) sums[series] += runner_->GetStatValue(series, period);
+    for (int series = 0; series < 2; ++series)
+      sums[series] += runner_->GetStatValue(series, period);
     if (runner_->GetStatSeconds(period) > 0) ++shortPeriods;
   }
   EXPECT_EQ(150, sums[0]);
