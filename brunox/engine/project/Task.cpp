@@ -53,6 +53,7 @@ void Task::CopyFrom(const Task& o) {
   Params = o.Params;
   PlanWanted = o.PlanWanted;
   Plan = o.Plan;
+  PlanFailure = o.PlanFailure;
   SQLBefore = o.SQLBefore;
   SQLAfter = o.SQLAfter;
   TaskCon = o.TaskCon;

@@ -43,6 +43,7 @@ struct Task {
   std::vector<TaskParam> Params;
   int PlanWanted = 0;     // run time: the plan is still to be captured
   std::vector<PlanRow> Plan;  // run time: the captured plan
+  std::wstring PlanFailure;   // run time: why no plan was captured; "" when one was, or none tried
   std::wstring SQLBefore;     // prologue script
   std::wstring SQLAfter;      // epilogue script
   CONN_INFO TaskCon;

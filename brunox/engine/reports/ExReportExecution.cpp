@@ -193,8 +193,14 @@ void ExReport::TaskProperties(const Task& task, const std::vector<int>& records)
 }
 
 void ExReport::TaskPlan(const Task& task, const std::wstring& number) {
-  if (task.Plan.empty()) return;
+  if (task.Plan.empty() && task.PlanFailure.empty()) return;
   report_.Text(LabelWith(L"ExPlan", L"Task #%s execution plan", number), PT_HEADING);
+  // A plan asked for and not captured says why, rather than leave the section out unexplained.
+  if (task.Plan.empty()) {
+    report_.Text(task.PlanFailure);
+    report_.Text(LabelWith(L"TaskMetrics", L"Task #%s metrics", number), PT_HEADING);
+    return;
+  }
   report_.BeginTable();
   switch (project_.MainDB ? project_.MainDB->DBMS : DBMS_UNKNOWN) {
     case DBMS_MSSQL: {

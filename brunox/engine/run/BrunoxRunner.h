@@ -128,9 +128,17 @@ class BrunoxRunner {
   // One statistics period: the ring values of the step's series, a sample of every enabled
   // counter, then kRunStatisticsReady.
   void UpdateStat();
+  // At the end of a step: the executions since the last period, as a period of its own length
+  // (per second of that length when the periods count per second), so that the periods hold
+  // every execution of the step. Nothing when the statistics are off, or nothing was executed
+  // and less than half a second passed since the last period.
+  void CloseStat();
   // The ring value of `series` at `period` mod kStatPeriods; period -1 is the period written
   // last. 0 outside the ring or before the first period.
   int GetStatValue(int series, int period) const;
+  // The load seconds of a period that the end of its step cut short (CloseStat), read as
+  // GetStatValue reads; 0 for a period of StatPeriod seconds.
+  double GetStatSeconds(int period) const;
   // The number of series: the active tasks with StatByTask, else the threads of the step; at
   // most kStatSeries.
   int StatSeriesCount() const;
@@ -206,9 +214,11 @@ class BrunoxRunner {
   int ThreadsOfStep = 0;
   int StepFirst = 0;  // record of the first thread of the current step
   int Ring[kStatSeries][kStatPeriods] = {};
-  int Last[kStatSeries] = {};
+  double ShortPeriods[kStatPeriods] = {};  // GetStatSeconds
+  int Last[kStatSeries] = {};              // executions of each series at the last period
   int Elapsed = 0;    // whole seconds since the run began
   int LastStat = -1;  // Elapsed at the last statistics period
+  double LastStatSeconds = 0;  // load seconds at which the last statistics period ended
   int StatPeriod = 0;
   Project* RunProject = nullptr;
   int ThreadsOfLastRun = 0;  // records the last run used (ThreadsStarted is 0 after a run)
@@ -320,6 +330,9 @@ class BrunoxRunner {
   void ApplyStopRules();
   // Cancels the statements of the workers that still run one long after the run was told to stop.
   void CancelLateStatements();
+  // One statistics period; `shortSeconds` > 0: the length of a period cut short by the end of its
+  // step (CloseStat).
+  void TakeStat(double shortSeconds);
   // After the stop: keeps ThreadsTheStopWaitsFor up to date and, once the workers that have not
   // ended have had their time, leaves them behind. True when it did: the step ends without them.
   bool LeaveLateWorkersBehind();
@@ -398,6 +411,7 @@ class BrunoxRunner {
   // The samples the statement log's lines end with; the master thread publishes each as it
   // takes it.
   LatestCounterSamples latestSamples_;
+  std::int64_t execsAtLastStat_ = 0;  // TotalExecs at the last statistics period
   double logLinesCollectedAt_ = 0;  // Timer seconds of the last CollectStatementLogLines
   // The failures the workers log round after round: each task's first few of a kind are written,
   // the rest counted, and the counts told at the end of the run (CLog::RepeatScope).

@@ -2,6 +2,7 @@
 
 #include "kavra/CDB.h"
 #include "kavra/DbmsCodes.h"
+#include "platform/Text.h"
 
 namespace {
 
@@ -10,6 +11,23 @@ constexpr int kPlanTableColumns[PlanRow::kColumns] = {1, 2, 3, 4, 5, 0, 0, 0};
 constexpr int kShowplanAllColumns[PlanRow::kColumns] = {1, 5, 6, 9, 10, 11, 12, 13};
 
 }  // namespace
+
+bool PlanShowPlugin::Captures(int dbms) { return dbms == DBMS_ORACLE || dbms == DBMS_MSSQL; }
+
+std::wstring PlanShowPlugin::FailureText(int result, const CDB* db) {
+  if (result == kOk) return L"";
+  if (result == kUnsupported || db == nullptr || !Captures(db->DBMS)) {
+    const std::wstring server = db == nullptr ? L"" : db->DbmsName;
+    std::wstring text = L"Execution plans are not captured for this server";
+    if (!server.empty()) text += L" (" + server + L")";
+    return text + L": plans are captured on MS SQL Server and Oracle only.";
+  }
+  const wchar_t* step = result == kSetupFailed       ? L"the plan could not be switched on"
+                        : result == kStatementFailed ? L"the server did not explain the statement"
+                                                     : L"the plan could not be read";
+  return platform::Format(L"The execution plan was not captured: %ls: %ls", step,
+                          db->ErrorText.c_str());
+}
 
 int PlanShowPlugin::Prepare(CDB* db, const std::wstring& statement) {
   db_ = db;

@@ -29,6 +29,13 @@ class PlanShowPlugin {
     kPlanQueryFailed = -8,  // the PLAN_TABLE query
   };
 
+  // Whether a server of DBMS code `dbms` (kavra/DbmsCodes.h) has a plan dialect here.
+  static bool Captures(int dbms);
+  // Why a capture that ended with `result` on `db` gave no plan, in words for the execution
+  // report and the plan page: the server's product name when it has no plan dialect, else the
+  // step that failed and the connection's error text. "" for kOk.
+  static std::wstring FailureText(int result, const CDB* db);
+
   PlanShowPlugin() = default;
   virtual ~PlanShowPlugin() = default;
   PlanShowPlugin(const PlanShowPlugin&) = delete;

@@ -246,7 +246,9 @@ void BrunoxRunner::CollectPlan(ThreadInfo* record, CDB* db, const std::wstring& 
   Task& task = *record->TheTask;
   task.Plan.clear();
   PlanShowPlugin plan;
-  if (plan.Prepare(db, statement) == PlanShowPlugin::kOk) {
+  const int prepared = plan.Prepare(db, statement);
+  task.PlanFailure = PlanShowPlugin::FailureText(prepared, db);
+  if (prepared == PlanShowPlugin::kOk) {
     PlanRow row;
     while (plan.NextRow(&row) == 1) {
       task.Plan.push_back(row);

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <iterator>
 #include <system_error>
 #include <thread>
 
@@ -70,7 +71,10 @@ int BrunoxRunner::Run(Project* project) {
   CounterSet->SetProject(project);
   LibraryPath();
   std::memset(Ring, 0, sizeof Ring);
+  std::fill(std::begin(ShortPeriods), std::end(ShortPeriods), 0.0);
   std::memset(Last, 0, sizeof Last);
+  LastStatSeconds = 0;
+  execsAtLastStat_ = 0;
   Stop = 0;
   StopRequests = 0;
   loadClock_.Reset();
@@ -300,7 +304,10 @@ void BrunoxRunner::DoRunThreads() {
     slot.Times.clear();
   }
   // A report of this run shows this run's plans only, also when it captures none.
-  for (Task& task : RunProject->Tasks) task.Plan.clear();
+  for (Task& task : RunProject->Tasks) {
+    task.Plan.clear();
+    task.PlanFailure.clear();
+  }
   Timer.Start();
   if (!CheckRunnable()) {
     Timer.Stop();

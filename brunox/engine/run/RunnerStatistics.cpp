@@ -1,6 +1,7 @@
 // Statistics of a run: a ring of kStatPeriods periods for up to kStatSeries series (tasks, or the
 // first threads of the step), and one sample of every enabled performance counter per period.
 #include <algorithm>
+#include <cmath>
 #include <ctime>
 #include <vector>
 
@@ -21,7 +22,19 @@ std::wstring LocalClockText() {
 
 }  // namespace
 
-void BrunoxRunner::UpdateStat() {
+void BrunoxRunner::UpdateStat() { TakeStat(0); }
+
+void BrunoxRunner::CloseStat() {
+  if (StatPeriod == 0 || RunProject == nullptr) return;
+  const double now = LoadSecondsNow();
+  const double seconds = now - LastStatSeconds;
+  if (seconds < 0.5 && TotalExecs == execsAtLastStat_) return;
+  Elapsed = static_cast<int>(std::lround(now));
+  // A period of no measurable length still has the executions it counted.
+  TakeStat(std::max(seconds, 0.001));
+}
+
+void BrunoxRunner::TakeStat(double shortSeconds) {
   // No event pumping here: this is the master thread, and only the window's thread may pump.
   ++Tick;
   if (++RingIndex >= kStatPeriods) RingIndex = 0;
@@ -32,14 +45,32 @@ void BrunoxRunner::UpdateStat() {
   }
   const Project& project = *RunProject;
   const int period = StatPeriod > 0 ? StatPeriod : 1;
+  // Per second, a full period divides the running count, so that what the division drops in one
+  // period comes back in a later one; a short period divides its own executions by its length.
   auto scaled = [&](int executions) {
     return project.StatPerPeriod == 0 ? executions / period : executions;
   };
   auto store = [&](int series, int executions) {
-    const int value = scaled(executions);
-    Ring[series][RingIndex] = value - Last[series];
-    Last[series] = value;
+    if (shortSeconds <= 0)
+      Ring[series][RingIndex] = scaled(executions) - scaled(Last[series]);
+    else if (project.StatPerPeriod != 0)
+      Ring[series][RingIndex] = executions - Last[series];
+    else
+      Ring[series][RingIndex] =
+          static_cast<int>(std::lround((executions - Last[series]) / shortSeconds));
+    Last[series] = executions;
   };
+  ShortPeriods[RingIndex] = std::max(0.0, shortSeconds);
+  // A full period ends where it was due, not at the 50 ms slice that noticed it, so the periods
+  // keep their length; one noticed more than a period late starts the next afresh.
+  const double now = LoadSecondsNow();
+  if (shortSeconds > 0) {
+    LastStatSeconds = now;
+  } else {
+    LastStatSeconds += period;
+    if (now - LastStatSeconds >= period) LastStatSeconds = now;
+  }
+  execsAtLastStat_ = TotalExecs;
 
   const int count = StepRecordCount();
   if (project.StatByTask) {
@@ -90,6 +121,12 @@ int BrunoxRunner::GetStatValue(int series, int period) const {
   const int p = period == -1 ? Tick : period;
   if (series < 0 || series >= kStatSeries || p < 0) return 0;
   return Ring[series][p % kStatPeriods];
+}
+
+double BrunoxRunner::GetStatSeconds(int period) const {
+  const int p = period == -1 ? Tick : period;
+  if (p < 0) return 0;
+  return ShortPeriods[p % kStatPeriods];
 }
 
 int BrunoxRunner::StatSeriesCount() const {

@@ -31,13 +31,18 @@ void BrunoxRunner::WaitThreads() {
     FollowPause();
     // Bounds how far the lines of different threads can stand out of time order in the log.
     if (Timer.Seconds() - logLinesCollectedAt_ >= kLogLinesCollectSeconds) CollectStatementLogLines();
-    Elapsed = static_cast<int>(std::lround(LoadSecondsNow()));
+    const double loadSeconds = LoadSecondsNow();
+    Elapsed = static_cast<int>(std::lround(loadSeconds));
     Notify(kRunProgress, Elapsed, static_cast<int>(std::min<std::int64_t>(TotalExecs, INT32_MAX)));
     ApplyStopRules();
     CancelLateStatements();
     if (LeaveLateWorkersBehind()) break;
-    if (Elapsed != 0 && StatPeriod != 0 && Elapsed - LastStat >= StatPeriod) UpdateStat();
+    // On the load's own seconds, not the rounded Elapsed, with which the first period came half
+    // a second short and its executions per second that much too few.
+    if (StatPeriod != 0 && loadSeconds - LastStatSeconds >= StatPeriod) UpdateStat();
   }
+  // The executions since the last period would otherwise be in none.
+  CloseStat();
   CLog::State(nullptr);
 }
 

@@ -10,6 +10,7 @@
 
 #include "brunox/engine/app/BrunoxApp.h"
 #include "brunox/engine/project/Project.h"
+#include "brunox/engine/run/PlanShowPlugin.h"
 #include "kavra/CDB.h"
 #include "kavra/DbmsCodes.h"
 
@@ -51,6 +52,34 @@ QStringList PlanCells(int dbms, const PlanRow& row) {
   return cells;
 }
 
+QString TaskTitle(size_t index, const Task& task) {
+  QString title = QObject::tr("Task #%1").arg(index + 1);
+  if (!task.Name.empty())
+    title += QStringLiteral(" \"%1\"").arg(QString::fromStdWString(task.Name));
+  return title;
+}
+
+// Why a task shows no plan: what the last run's captures said, task by task; without any plan
+// and any such word, that none was captured, and whether the server the window is connected to
+// (which the next run uses) has plans to capture at all.
+QString NoPlanText(bool anyPlan) {
+  QStringList lines;
+  for (size_t index = 0; index < g_project.Tasks.size(); ++index) {
+    const Task& task = g_project.Tasks[index];
+    if (task.Plan.empty() && !task.PlanFailure.empty())
+      lines << QStringLiteral("%1: %2").arg(TaskTitle(index, task),
+                                            QString::fromStdWString(task.PlanFailure));
+  }
+  if (anyPlan) return lines.join(QLatin1Char('\n'));
+  const CDB* server = g_mainDB && g_mainDB->DBMS != DBMS_UNKNOWN ? g_mainDB : g_project.MainDB;
+  if (lines.empty() && server && server->DBMS != DBMS_UNKNOWN &&
+      !PlanShowPlugin::Captures(server->DBMS))
+    lines << QString::fromStdWString(
+        PlanShowPlugin::FailureText(PlanShowPlugin::kUnsupported, server));
+  lines.prepend(QObject::tr("No plan was captured."));
+  return lines.join(QLatin1Char('\n'));
+}
+
 }  // namespace
 
 PagePlugin::PagePlugin(std::function<void()> modified, QWidget* parent)
@@ -76,6 +105,9 @@ PagePlugin::PagePlugin(std::function<void()> modified, QWidget* parent)
   plans_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   plans_->header()->setStretchLastSection(true);
   noPlan_->setObjectName(QStringLiteral("noPlan"));
+  noPlan_->setWordWrap(true);
+  noPlan_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  noPlan_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   box->addWidget(noPlan_);
   box->addWidget(plans_, 1);
   Body()->addWidget(lastRun, 1);
@@ -109,17 +141,16 @@ void PagePlugin::ShowPlans() {
   for (size_t index = 0; index < g_project.Tasks.size(); ++index) {
     const Task& task = g_project.Tasks[index];
     if (task.Plan.empty()) continue;
-    QString title = tr("Task #%1").arg(index + 1);
-    if (!task.Name.empty())
-      title += QStringLiteral(" \"%1\"").arg(QString::fromStdWString(task.Name));
-    auto* branch = new QTreeWidgetItem(plans_, QStringList{title});
+    auto* branch = new QTreeWidgetItem(plans_, QStringList{TaskTitle(index, task)});
     branch->setFirstColumnSpanned(true);
     for (const PlanRow& row : task.Plan) new QTreeWidgetItem(branch, PlanCells(dbms, row));
     branch->setExpanded(true);
   }
   const bool any = plans_->topLevelItemCount() > 0;
+  const QString note = NoPlanText(any);
   plans_->setVisible(any);
-  noPlan_->setVisible(!any);
+  noPlan_->setText(note);
+  noPlan_->setVisible(!note.isEmpty());
   if (any)
     for (int column = 0; column + 1 < headings.size(); ++column)
       plans_->resizeColumnToContents(column);

@@ -22,8 +22,9 @@ class PagePlugin : public CTitledPage {
   void StoreToProject() override;
 
   // Shows the plans of the project's tasks: one branch per task with a plan, its rows under
-  // it, in the columns of the run connection's plan dialect; "No plan was captured." when no
-  // task has one.
+  // it, in the columns of the run connection's plan dialect. A note says why tasks have none:
+  // "No plan was captured." when no task has one, with the reason each capture gave, or that the
+  // main connection's server has no plans to capture.
   void ShowPlans();
 
   QCheckBox* ShowPlanCheck() const { return showPlan_; }

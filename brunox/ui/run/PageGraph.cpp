@@ -53,11 +53,23 @@ StatSnapshot StatSnapshot::Of(const BrunoxRunner& runner) {
   snapshot.periods = std::max(0, runner.Tick + 1);
   if (snapshot.periods == 0) return snapshot;
   const int first = std::max(0, snapshot.periods - BrunoxRunner::kStatPeriods);
+  snapshot.period = runner.StatPeriod;
+  for (int period = first; period < snapshot.periods; ++period)
+    snapshot.shortSeconds.push_back(runner.GetStatSeconds(period));
   snapshot.series.resize(runner.StatSeriesCount());
   for (size_t s = 0; s < snapshot.series.size(); ++s)
     for (int period = first; period < snapshot.periods; ++period)
       snapshot.series[s].push_back(runner.GetStatValue(static_cast<int>(s), period));
   return snapshot;
+}
+
+double StatSnapshot::X(size_t k) const {
+  double x = 0;
+  for (size_t i = 1; i <= k; ++i) {
+    const double seconds = i < shortSeconds.size() ? shortSeconds[i] : 0;
+    x += seconds > 0 && period > 0 ? std::min(1.0, seconds / period) : 1.0;
+  }
+  return x;
 }
 
 void PageGraph::Refresh() {
@@ -84,7 +96,7 @@ void PageGraph::Show(const StatSnapshot& snapshot) {
   for (size_t s = 0; s < shown_.series.size(); ++s) {
     const std::vector<int>& values = shown_.series[s];
     for (size_t k = 0; k < values.size(); ++k) {
-      chart.AddValue({static_cast<double>(k), static_cast<double>(values[k]), static_cast<int>(s)});
+      chart.AddValue({shown_.X(k), static_cast<double>(values[k]), static_cast<int>(s)});
       largest = std::max(largest, values[k]);
       smallest = std::min(smallest, values[k]);
     }

@@ -14,6 +14,14 @@ class CTirunView;
 struct StatSnapshot {
   int periods = 0;  // periods taken; the values are those of the newest (at most 50) of them
   std::vector<std::vector<int>> series;  // series[s][k]: series s in the k-th period shown
+  // shortSeconds[k]: the length of the k-th period shown when the end of its step cut it short,
+  // else 0 (BrunoxRunner::GetStatSeconds); `period` is the full periods' length.
+  std::vector<double> shortSeconds;
+  int period = 0;
+
+  // Where the k-th period shown stands on the period axis: a full period one after the period
+  // before it, a short one (the end of a step) that part of one; the first at 0.
+  double X(size_t k) const;
 
   static StatSnapshot Of(const BrunoxRunner& runner);
 };

@@ -9,11 +9,17 @@
 
 namespace {
 
-QTableWidgetItem* NumberItem(int value) {
-  auto* item = new QTableWidgetItem(QString::number(value));
+QTableWidgetItem* TextItem(const QString& text) {
+  auto* item = new QTableWidgetItem(text);
   item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
   item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
   return item;
+}
+
+// "7", or "7 (2.4 s)" for a period of its own length.
+QString PeriodText(int period, double shortSeconds) {
+  if (shortSeconds <= 0) return QString::number(period);
+  return QStringLiteral("%1 (%2 s)").arg(period).arg(shortSeconds, 0, 'f', 1);
 }
 
 }  // namespace
@@ -31,11 +37,11 @@ PageStat::PageStat(QWidget* parent)
   table_->verticalHeader()->hide();
   // Rows as high as a line of text, so that many periods fit on the page.
   table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 8);
-  // The columns share the width; below that they keep room for their titles and a seven-digit
-  // count, and the table scrolls sideways instead.
+  // The columns share the width; below that they keep room for their titles, a seven-digit
+  // count and a short period's length, and the table scrolls sideways instead.
   QHeaderView* columns = table_->horizontalHeader();
   columns->setDefaultAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  int narrowest = table_->fontMetrics().horizontalAdvance(QStringLiteral("0000000"));
+  int narrowest = table_->fontMetrics().horizontalAdvance(QStringLiteral("0000 (00.0 s)")) + 8;
   for (const QString& title : headers)
     narrowest = std::max(narrowest, columns->fontMetrics().horizontalAdvance(title) + 16);
   columns->setMinimumSectionSize(narrowest);
@@ -54,14 +60,14 @@ PageStat::PageStat(QWidget* parent)
 
 PageStat::~PageStat() = default;
 
-void PageStat::AddPeriodRow(int period, const std::vector<int>& values) {
+void PageStat::AddPeriodRow(int period, const std::vector<int>& values, double shortSeconds) {
   if (table_->rowCount() >= kMaxRows) table_->removeRow(0);
   const int row = table_->rowCount();
   table_->insertRow(row);
-  table_->setItem(row, 0, NumberItem(period));
+  table_->setItem(row, 0, TextItem(PeriodText(period, shortSeconds)));
   const int shown = std::min(static_cast<int>(values.size()), kMaxSeries);
   for (int series = 0; series < shown; ++series)
-    table_->setItem(row, 1 + series, NumberItem(values[series]));
+    table_->setItem(row, 1 + series, TextItem(QString::number(values[series])));
   table_->scrollToBottom();
 }
 

@@ -18,8 +18,9 @@ class PageStat : public CTitledPage {
   ~PageStat() override;
 
   // GUI thread. Appends the row of `period` with one value per series (values past kMaxSeries
-  // are not shown); when the table is full its oldest row goes first.
-  void AddPeriodRow(int period, const std::vector<int>& values);
+  // are not shown); when the table is full its oldest row goes first. A period that the end of
+  // its step cut short (`shortSeconds` > 0) shows its length beside its number.
+  void AddPeriodRow(int period, const std::vector<int>& values, double shortSeconds = 0);
   // Empties the table: the Clear button, and the window before each run.
   void OnClear();
 

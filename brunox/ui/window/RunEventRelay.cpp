@@ -73,6 +73,7 @@ void RunEventRelay::PostStatisticsRow() {
   // The ring belongs to the master thread, which calls this: the values are taken here and only
   // copies cross to the GUI thread.
   const int period = runner_.Tick;
+  const double shortSeconds = runner_.GetStatSeconds(-1);
   std::vector<int> values;
   const int series = runner_.StatSeriesCount();
   values.reserve(series);
@@ -80,8 +81,8 @@ void RunEventRelay::PostStatisticsRow() {
   if (stat_) {
     QMetaObject::invokeMethod(
         stat_.data(),
-        [page = stat_, period, values = std::move(values)] {
-          if (page) page->AddPeriodRow(period, values);
+        [page = stat_, period, values = std::move(values), shortSeconds] {
+          if (page) page->AddPeriodRow(period, values, shortSeconds);
         },
         Qt::QueuedConnection);
   }

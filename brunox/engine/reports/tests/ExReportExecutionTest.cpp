@@ -309,6 +309,22 @@ TEST_F(ExecutionReport, PlanOfThePlanTableDialect) {
   EXPECT_EQ((std::vector<std::string>{"TABLE ACCESS", "FULL", "SCOTT.EMP [E]"}), Cells(3, 3));
 }
 
+// Plans asked for on a server without a plan dialect: each task's plan section says so.
+TEST_F(ExecutionReport, PlansNotCapturedAreSaidToBe) {
+  project_.ShowPlan = 1;
+  RunAndReport();
+  ExpectValidHtml(Html());
+  EXPECT_EQ((std::vector<std::string>{"Summary", "Task #2 \"slow\"", "Task #2 execution plan",
+                                      "Task #2 metrics", "Task #3 \"broken\"",
+                                      "Task #3 execution plan", "Task #3 metrics"}),
+            Select(Html(), "//h3"));
+  const std::vector<std::string> notes =
+      Select(Html(), "//p[contains(., 'not captured for this server')]");
+  ASSERT_EQ(2u, notes.size());
+  EXPECT_NE(std::string::npos, notes[0].find("(SQLite")) << notes[0];
+  EXPECT_EQ(5u, Select(Html(), "//table").size()) << "no empty plan table";
+}
+
 TEST_F(ExecutionReport, NonLatinNamesInALatin1Page) {
   settings_->setStr(kStoreReport, L"HtmlCharset", L"iso-8859-1");
   project_.Note = L"\u041f\u0440\u043e\u0435\u043a\u0442 \u65e5\u672c \u00e9t\u00e9";

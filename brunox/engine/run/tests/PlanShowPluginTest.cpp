@@ -175,6 +175,34 @@ TEST(PlanShowPlugin, OtherScriptedServersAreUnsupported) {
   plugin.Finish();
 }
 
+// What a capture that gave no plan says, for the report and the plan page.
+TEST(PlanShowPlugin, FailureTextsNameTheServerOrTheFailingStep) {
+  ScriptedDb mariadb(DBMS_MARIADB);
+  mariadb.DbmsName = L"MariaDB";
+  mariadb.DbmsVersion = L"10.11.000019";
+  PlanShowPlugin plugin;
+  const int result = plugin.Prepare(&mariadb, kStatement);
+  EXPECT_EQ(L"Execution plans are not captured for this server (MariaDB): plans are "
+            L"captured on MS SQL Server and Oracle only.",
+            PlanShowPlugin::FailureText(result, &mariadb));
+  EXPECT_FALSE(PlanShowPlugin::Captures(DBMS_MARIADB));
+  EXPECT_FALSE(PlanShowPlugin::Captures(DBMS_MYSQL));
+  EXPECT_TRUE(PlanShowPlugin::Captures(DBMS_MSSQL));
+  EXPECT_NE(std::wstring::npos,
+            PlanShowPlugin::FailureText(PlanShowPlugin::kUnsupported, nullptr)
+                .find(L"not captured for this server"));
+
+  ScriptedDb rejecting(DBMS_MSSQL);
+  rejecting.failures[kStatement] = CDB::kOdbcError;
+  const int rejected = plugin.Prepare(&rejecting, kStatement);
+  plugin.Finish();
+  const std::wstring text = PlanShowPlugin::FailureText(rejected, &rejecting);
+  EXPECT_NE(std::wstring::npos, text.find(L"did not explain the statement"))
+      << platform::ToUtf8(text);
+  EXPECT_NE(std::wstring::npos, text.find(L"[42000] scripted failure")) << platform::ToUtf8(text);
+  EXPECT_EQ(L"", PlanShowPlugin::FailureText(PlanShowPlugin::kOk, &rejecting));
+}
+
 // On a real server without a plan dialect the capture sends nothing: a cursor opened before it
 // still gives its row, and the statement was not run.
 void ExpectNothingSent(CDB* db) {

@@ -108,6 +108,50 @@ TEST_F(Statistics, TheRingWrapsAfterFiftyPeriods) {
   EXPECT_EQ(0, runner_->GetStatValue(-1, 0));
 }
 
+// The end of a step closes the period under way: its executions are not lost with it.
+TEST_F(Statistics, TheEndOfAStepClosesAPeriodOfItsOwnLength) {
+  project_.StatPerPeriod = 1;
+  Threads({{0, 50}, {0, 7}});
+  runner_->TotalExecs = 57;
+  runner_->UpdateStat();
+  EXPECT_EQ(0.0, runner_->GetStatSeconds(0)) << "a full period";
+  runner_->Record(0).Execs = 80;
+  runner_->Record(1).Execs = 9;
+  runner_->TotalExecs = 89;
+  runner_->LastStatSeconds = -2;  // the last period ended two seconds of load ago
+  runner_->CloseStat();
+  EXPECT_EQ(1, runner_->Tick);
+  EXPECT_EQ((std::vector<int>{30, 2, 0, 0, 0}), Latest());
+  EXPECT_NEAR(2.0, runner_->GetStatSeconds(-1), 0.01);
+  EXPECT_EQ(0.0, runner_->GetStatSeconds(0));
+  EXPECT_EQ(2, recorder_.Count(kRunStatisticsReady));
+
+  // Nothing executed since, and no time: no further period.
+  runner_->CloseStat();
+  EXPECT_EQ(1, runner_->Tick);
+}
+
+TEST_F(Statistics, AClosingPeriodCountsPerSecondOfItsOwnLength) {
+  Threads({{0, 50}});
+  runner_->TotalExecs = 50;
+  runner_->UpdateStat();
+  EXPECT_EQ(10, Latest()[0]);
+  runner_->Record(0).Execs = 53;
+  runner_->TotalExecs = 53;
+  runner_->LastStatSeconds = -0.5;
+  runner_->CloseStat();
+  EXPECT_EQ(6, Latest()[0]) << "3 executions in half a second";
+}
+
+TEST_F(Statistics, AClosingPeriodOnlyWithStatisticsOn) {
+  runner_->StatPeriod = 0;
+  Threads({{0, 5}});
+  runner_->TotalExecs = 5;
+  runner_->CloseStat();
+  EXPECT_EQ(-1, runner_->Tick);
+  EXPECT_EQ(0, recorder_.Count(kRunStatisticsReady));
+}
+
 TEST_F(Statistics, NothingBeforeTheFirstPeriod) {
   EXPECT_EQ(-1, runner_->Tick);
   EXPECT_EQ(0, runner_->GetStatValue(0, -1));
@@ -119,6 +163,55 @@ TEST_F(Statistics, AnImpossibleThreadCountIsLoggedAndSkipped) {
   EXPECT_EQ(0, recorder_.Count(kRunStatisticsReady));
   EXPECT_NE(std::wstring::npos, CLog::GetLastRows().find(L"Wrong iTrCounter value [10241 vs 10240]"));
   runner_->ThreadsOfStep = 0;
+}
+
+// The periods of a real run hold all its executions, also those after the last full period and
+// those of a step shorter than one period.
+TEST_F(RunnerTest, StatisticsHoldEveryExecutionOfEachStep) {
+  project_.DoType = kRunByTaskCounts;
+  project_.StatPeriod = 1;
+  project_.StatPerPeriod = 1;
+  project_.StatByTask = 1;
+  AddTask(L"long", L"select 1", 1, 150).Delay = 10;
+  AddTask(L"short", L"select 2", 2, 20).Delay = 5;
+  RunProject(1);  // one after another: each task is a step of its own
+  ASSERT_EQ(190, runner_->TotalExecs);
+  const int periods = runner_->Tick + 1;
+  ASSERT_GE(periods, 2);
+  int sums[2] = {0, 0};
+  int shortPeriods = 0;
+  for (int period = 0; period < periods; ++period) {
+    for (int series = 0; series < 2; ++series)
+      sums[series] += runner_->GetStatValue(series, period);
+    if (runner_->GetStatSeconds(period) > 0) ++shortPeriods;
+  }
+  EXPECT_EQ(150, sums[0]);
+  EXPECT_EQ(40, sums[1]);
+  EXPECT_EQ(2, shortPeriods) << "one closing period per step";
+  EXPECT_GT(runner_->GetStatSeconds(-1), 0);
+  EXPECT_EQ(periods, recorder_.Count(kRunStatisticsReady));
+}
+
+// The first period lasts a whole period of load too: it is not taken as soon as the rounded
+// seconds reach one (after half a second).
+TEST_F(RunnerTest, TheFirstPeriodIsAWholePeriodLong) {
+  project_.DoType = kRunSeconds;
+  project_.Seconds = L"2";
+  project_.StatPeriod = 1;
+  AddTask(L"select", L"select 1", 1, 0).Delay = 5;
+  RunProject();
+  int progressAtOneSecond = 0;
+  bool statistics = false;
+  for (const RunEventRecord& event : recorder_.Events()) {
+    if (event.code == kRunStatisticsReady) {
+      statistics = true;
+      break;
+    }
+    if (event.code == kRunProgress && event.a == 1) ++progressAtOneSecond;
+  }
+  ASSERT_TRUE(statistics);
+  // Progress comes every 50 ms; "1 s" stands from 0.5 s of load on.
+  EXPECT_GE(progressAtOneSecond, 4) << "the first period ended near half a second";
 }
 
 // A real run: a period every second with a counter sample each, in the statement log too.

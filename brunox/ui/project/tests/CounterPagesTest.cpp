@@ -354,6 +354,9 @@ TEST_F(CounterPagesTest, PlanPageShowsThePlansTheLastRunCaptured) {
   UseTimedTask(L"orders by day", L"1");
   Enter(PageIndex::PagePlugin);
   EXPECT_TRUE(plan_->NoPlanNote()->isVisible());
+  EXPECT_TRUE(plan_->NoPlanNote()->text().contains(
+      QStringLiteral("not captured for this server")))
+      << "before a run, the connected server's plans are said not to be captured";
   plan_->ShowPlanCheck()->click();
   EXPECT_EQ(CBrunoxDlg::CommandResult::Done, window->OnCommand(kCmdRun));
   Settle();
@@ -361,7 +364,11 @@ TEST_F(CounterPagesTest, PlanPageShowsThePlansTheLastRunCaptured) {
   EXPECT_EQ(0, g_project.Tasks[0].PlanWanted) << "the capture was tried";
   Enter(PageIndex::PagePlugin);
   EXPECT_TRUE(plan_->NoPlanNote()->isVisible()) << "SQLite has no plan dialect";
-  EXPECT_EQ(QStringLiteral("No plan was captured."), plan_->NoPlanNote()->text());
+  const QString note = plan_->NoPlanNote()->text();
+  EXPECT_TRUE(note.startsWith(QStringLiteral("No plan was captured.\nTask #1 \"orders by day\": "
+                                             "Execution plans are not captured for this server "
+                                             "(SQLite")))
+      << note.toStdString();
   EXPECT_FALSE(plan_->PlanTree()->isVisible());
 
   // A server with a plan dialect, captured the way a worker of the run captures it.
@@ -384,7 +391,10 @@ TEST_F(CounterPagesTest, PlanPageShowsThePlansTheLastRunCaptured) {
   Enter(PageIndex::PagePlugin);
   QTreeWidget* tree = plan_->PlanTree();
   EXPECT_TRUE(tree->isVisible());
-  EXPECT_FALSE(plan_->NoPlanNote()->isVisible());
+  // The copy of the first task keeps what the SQLite run said of its plan.
+  EXPECT_TRUE(plan_->NoPlanNote()->text().startsWith(
+      QStringLiteral("Task #2: Execution plans are not captured for this server (SQLite")))
+      << plan_->NoPlanNote()->text().toStdString();
   ASSERT_EQ(8, tree->columnCount());
   EXPECT_EQ(QStringLiteral("Physical Operation"), tree->headerItem()->text(1));
   EXPECT_EQ(QStringLiteral("Subtree Cost"), tree->headerItem()->text(7));
@@ -407,6 +417,7 @@ TEST_F(CounterPagesTest, PlanPageShowsThePlansTheLastRunCaptured) {
   g_project.MainDB = &planTable;
   plan_->LoadFromProject();
   ASSERT_EQ(3, tree->columnCount());
+  EXPECT_FALSE(plan_->NoPlanNote()->isVisible()) << "every task has its plan";
   EXPECT_EQ(QStringLiteral("Object"), tree->headerItem()->text(2));
   ASSERT_EQ(2, tree->topLevelItemCount());
   QTreeWidgetItem* unnamed = tree->topLevelItem(1);

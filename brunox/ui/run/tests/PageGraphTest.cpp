@@ -216,6 +216,30 @@ TEST_F(PageGraphTest, ANegativePeriodStaysOnTheChart) {
   EXPECT_LE(page.Chart().Axis(CTirun::kValueAxis).min, -30);
 }
 
+// The period that the end of a run cut short is drawn, nearer to the one before it by as much
+// as it was shorter.
+TEST_F(PageGraphTest, APeriodCutShortStandsAtItsLength) {
+  PageGraph page;
+  StartRun(1, true);
+  project_.StatPeriod = 4;
+  runner_->StatPeriod = 4;
+  TakePeriods(2, [](int, int) { return 20; });
+  runner_->Record(0).Execs += 5;
+  runner_->TotalExecs = 45;
+  runner_->LastStatSeconds = -1;  // one second of load since the last period
+  runner_->CloseStat();
+  // The next step's first period is a whole period after the short one.
+  TakePeriods(1, [](int, int) { return 20; });
+  page.Refresh();
+  const std::vector<ChartValue> line = ValuesOf(page.Chart(), 0);
+  ASSERT_EQ(4u, line.size());
+  EXPECT_EQ(1, line[1].x);
+  EXPECT_NEAR(1.25, line[2].x, 0.01);
+  EXPECT_EQ(5, line[2].y);
+  EXPECT_NEAR(2.25, line[3].x, 0.01);
+  EXPECT_EQ(20, line[3].y);
+}
+
 TEST_F(PageGraphTest, ActivateDrawsTheLatestPeriods) {
   PageGraph page;
   StartRun(1, true);

@@ -26,6 +26,18 @@ TEST(PageStatTest, HasThePeriodAndFiveItemColumns) {
   EXPECT_EQ(QStringLiteral("     Execution Statistics"), page.Caption());
 }
 
+TEST(PageStatTest, APeriodCutShortShowsItsLength) {
+  PageStat page;
+  page.AddPeriodRow(0, {50, 7});
+  page.AddPeriodRow(1, {12, 3}, 2.36);
+  const QTableWidget& table = *page.Table();
+  ASSERT_EQ(2, table.rowCount());
+  EXPECT_EQ(QStringLiteral("0"), Cell(table, 0, 0));
+  EXPECT_EQ(QStringLiteral("1 (2.4 s)"), Cell(table, 1, 0));
+  EXPECT_EQ(QStringLiteral("12"), Cell(table, 1, 1));
+  EXPECT_EQ(QStringLiteral("3"), Cell(table, 1, 2));
+}
+
 TEST(PageStatTest, GrowsToFiftyRowsThenKeepsTheNewestFifty) {
   PageStat page;
   const QTableWidget& table = *page.Table();

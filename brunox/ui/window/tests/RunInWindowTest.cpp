@@ -343,6 +343,26 @@ TEST_F(RunInWindowTest, StatisticsTableGetsARowPerPeriod) {
   EXPECT_EQ(0, table->rowCount());
 }
 
+TEST_F(RunInWindowTest, StatisticsTableHoldsEveryExecutionOfTheRun) {
+  ConnectScratchSqlite();
+  g_settings->setInt(kStoreMain, L"StatPeriod", 1);
+  g_settings->setInt(kStoreMain, L"StatPerPeriod", 1);
+  g_settings->setInt(kStoreMain, L"StatByTask", 1);
+  Task task = Counted(L"counted", 1, 150);
+  task.Delay = task.DelayMax = 10;
+  UseTasks({task});
+  RunWith();
+  Settle();
+  QTableWidget* table = window->StatPage()->Table();
+  ASSERT_GE(table->rowCount(), 1);
+  int executions = 0;
+  for (int row = 0; row < table->rowCount(); ++row)
+    executions += table->item(row, 1)->text().toInt();
+  EXPECT_EQ(150, executions);
+  const QString last = table->item(table->rowCount() - 1, 0)->text();
+  EXPECT_TRUE(last.endsWith(QStringLiteral(" s)"))) << last.toStdString();
+}
+
 TEST_F(RunInWindowTest, FailingPrologueStatementShowsTheScriptErrorDialog) {
   ConnectScratchSqlite();
   Task task = Counted(L"scripted", 1, 1);
