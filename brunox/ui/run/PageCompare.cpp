@@ -127,6 +127,7 @@ void PageCompare::OnAddReport() {
     return;
   }
   list_->addItem(QString::fromStdWString(path));
+  MarkModified();
 }
 
 void PageCompare::OnCompare() {
@@ -191,4 +192,10 @@ void PageCompare::OnRemove() {
 void PageCompare::OnClearList() {
   list_->clear();
   MarkModified();
+}
+
+void PageCompare::ForgetComparison() {
+  lastReport_.clear();
+  browser_->setSource(QUrl());
+  browser_->clear();
 }

@@ -43,6 +43,9 @@ class PageCompare : public CTitledPage {
   QListWidget* List() const { return list_; }
   ReportBrowser* Browser() const { return browser_; }
 
+  // Another project is open: the comparison of the last one is no longer shown or saved.
+  void ForgetComparison();
+
  private:
   QPushButton* AddButton(const QString& name, const QString& text, void (PageCompare::*slot)());
   void MarkModified() const;

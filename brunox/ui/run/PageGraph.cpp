@@ -61,7 +61,7 @@ StatSnapshot StatSnapshot::Of(const BrunoxRunner& runner) {
 }
 
 void PageGraph::Refresh() {
-  if (g_runner && !g_runner->IsRunning())
+  if (g_runner && !g_runner->IsRunning() && !runForgotten_)
     Show(StatSnapshot::Of(*g_runner));
   else if (!g_runner)
     Show(StatSnapshot());
@@ -70,7 +70,10 @@ void PageGraph::Refresh() {
 }
 
 void PageGraph::Show(const StatSnapshot& snapshot) {
-  if (&snapshot != &shown_) shown_ = snapshot;
+  if (&snapshot != &shown_) {
+    shown_ = snapshot;
+    runForgotten_ = false;
+  }
   ApplySettings();
   CTirun& chart = view_->Chart();
   chart.ClearValues();
@@ -94,4 +97,10 @@ void PageGraph::Show(const StatSnapshot& snapshot) {
   // period can come out negative: the axis then reaches below 0 rather than cut the line off.
   chart.SetAxisRange(CTirun::kValueAxis, 1.1 * smallest, largest > 0 ? 1.1 * largest : 1.0);
   view_->update();
+}
+
+void PageGraph::ForgetRun() {
+  shown_ = StatSnapshot();
+  runForgotten_ = true;
+  Show(shown_);
 }
