@@ -11,6 +11,7 @@
 #include "brunox/ui/run/PageCompare.h"
 #include "brunox/ui/run/PageConsole.h"
 #include "brunox/ui/run/PageGraph.h"
+#include "brunox/ui/run/PageSQLLog.h"
 #include "brunox/ui/run/PageStat.h"
 #include "brunox/ui/common/TitledPage.h"
 #include "sompel/WaitCursor.h"
@@ -123,6 +124,7 @@ void CBrunoxDlg::ForgetLastRun() {
   if (PageConsole* console = ConsolePage()) console->ForgetRun();
   if (PageStat* stat = StatPage()) stat->OnClear();
   if (PageGraph* graph = GraphPage()) graph->ForgetRun();
+  if (auto* log = qobject_cast<PageSQLLog*>(pages_[PageIndex::PageSQLLog])) log->ForgetRun();
   if (auto* compare = qobject_cast<PageCompare*>(pages_[PageIndex::PageCompare]))
     compare->ForgetComparison();
 }

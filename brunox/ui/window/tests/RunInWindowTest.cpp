@@ -30,6 +30,8 @@
 #include "brunox/ui/run/PageCompare.h"
 #include "brunox/ui/run/PageConsole.h"
 #include "brunox/ui/run/PageGraph.h"
+#include "brunox/ui/run/PageSQLLog.h"
+#include "brunox/ui/run/StatementLogModel.h"
 #include "brunox/ui/run/PageStat.h"
 #include "brunox/ui/window/StrModes.h"
 #include "brunox/ui/window/tests/WindowFixture.h"
@@ -702,6 +704,10 @@ TEST_F(RunInWindowTest, NewOrOpenedProjectShowsNothingOfTheLastRun) {
     ASSERT_FALSE(window->GraphPage()->Chart().Values().empty());
     ASSERT_FALSE(compare->LastReport().empty());
     ASSERT_NE(nullptr, window->Reports().execution);
+    auto* log = qobject_cast<PageSQLLog*>(window->Page(PageIndex::PageSQLLog));
+    ASSERT_NE(nullptr, log);
+    window->Tree()->SelectPage(PageIndex::PageSQLLog);
+    ASSERT_GT(log->Model()->rowCount(), 0);
     ASSERT_TRUE(ui.messages.empty()) << platform::ToUtf8(ui.messages[0].text);
 
     if (open)
@@ -719,6 +725,8 @@ TEST_F(RunInWindowTest, NewOrOpenedProjectShowsNothingOfTheLastRun) {
     EXPECT_TRUE(compare->LastReport().empty());
     EXPECT_TRUE(compare->Browser()->toPlainText().isEmpty());
     EXPECT_EQ(nullptr, window->Reports().execution);
+    EXPECT_EQ(0, log->Model()->rowCount());
+    EXPECT_EQ(std::wstring::npos, log->LogPath().find(L"old")) << platform::ToUtf8(log->LogPath());
     // The report buttons no longer open the last project's files.
     for (int button : {1103, 4105, 1406, 1104}) Console().Button(button)->click();
     for (const auto& started : ui.started)
