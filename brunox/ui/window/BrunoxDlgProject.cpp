@@ -127,6 +127,9 @@ void CBrunoxDlg::ForgetLastRun() {
   if (auto* log = qobject_cast<PageSQLLog*>(pages_[PageIndex::PageSQLLog])) log->ForgetRun();
   if (auto* compare = qobject_cast<PageCompare*>(pages_[PageIndex::PageCompare]))
     compare->ForgetComparison();
+  // A report page in view reads its file again: the new project's, or none.
+  if (current_ == PageIndex::PgReportViewExecution || current_ == PageIndex::PgReportViewCounters)
+    pages_[current_]->Activate();
 }
 
 void CBrunoxDlg::OnSave() {

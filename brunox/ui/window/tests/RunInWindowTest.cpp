@@ -31,6 +31,7 @@
 #include "brunox/ui/run/PageConsole.h"
 #include "brunox/ui/run/PageGraph.h"
 #include "brunox/ui/run/PageSQLLog.h"
+#include "brunox/ui/run/PgReportView.h"
 #include "brunox/ui/run/StatementLogModel.h"
 #include "brunox/ui/run/PageStat.h"
 #include "brunox/ui/window/StrModes.h"
@@ -708,6 +709,10 @@ TEST_F(RunInWindowTest, NewOrOpenedProjectShowsNothingOfTheLastRun) {
     ASSERT_NE(nullptr, log);
     window->Tree()->SelectPage(PageIndex::PageSQLLog);
     ASSERT_GT(log->Model()->rowCount(), 0);
+    auto* report = qobject_cast<PgReportView*>(window->Page(PageIndex::PgReportViewExecution));
+    ASSERT_NE(nullptr, report);
+    window->Tree()->SelectPage(PageIndex::PgReportViewExecution);
+    ASSERT_TRUE(report->Browser()->toPlainText().contains(QStringLiteral("old")));
     ASSERT_TRUE(ui.messages.empty()) << platform::ToUtf8(ui.messages[0].text);
 
     if (open)
@@ -726,6 +731,9 @@ TEST_F(RunInWindowTest, NewOrOpenedProjectShowsNothingOfTheLastRun) {
     EXPECT_TRUE(compare->Browser()->toPlainText().isEmpty());
     EXPECT_EQ(nullptr, window->Reports().execution);
     EXPECT_EQ(0, log->Model()->rowCount());
+    // The report page in view shows the new project's report, which no run has written.
+    EXPECT_FALSE(report->Browser()->toPlainText().contains(QStringLiteral("old")));
+    ui.messages.clear();
     EXPECT_EQ(std::wstring::npos, log->LogPath().find(L"old")) << platform::ToUtf8(log->LogPath());
     // The report buttons no longer open the last project's files.
     for (int button : {1103, 4105, 1406, 1104}) Console().Button(button)->click();
