@@ -14,6 +14,7 @@
 #include <QRadioButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <optional>
 
 #include "kavra/CDB.h"
@@ -303,7 +304,7 @@ void CAdvConnectDlg::Show(const CONN_INFO& info) {
   c.connStringTyped = info.ConnString;
   ShowConnString();
   c.connString->setCursorPosition(0);  // the driver, at the start, says most
-  c.connectError->setVisible(false);
+  ShowConnectError(QString());
   c.manualCommit->setChecked(info.ManualCommit != 0);
   dsType_ = info.DsType;
 }
@@ -348,7 +349,7 @@ bool CAdvConnectDlg::TestConnection() {
     if (connected) {
       text = L"Connection succeeded.";
       // Why an earlier OK could not connect no longer holds.
-      controls_->connectError->setVisible(false);
+      ShowConnectError(QString());
     } else {
       text = scratch->ErrorText.empty() ? L"The connection failed." : scratch->ErrorText;
     }
@@ -433,17 +434,31 @@ void CAdvConnectDlg::accept() {
       LastConnectError = QString::fromStdWString(
           connectTarget_->ErrorText.empty() ? std::wstring(L"The connection failed.")
                                             : connectTarget_->ErrorText);
-      controls_->connectError->setText(
-          tr("Could not connect to %1:\n%2")
-              .arg(QString::fromStdWString(chosen.ConInfo()), LastConnectError));
-      controls_->connectError->setVisible(true);
-      // Room for the message without squeezing the other controls.
-      if (height() < sizeHint().height()) resize(width(), sizeHint().height());
+      ShowConnectError(tr("Could not connect to %1:\n%2")
+                           .arg(QString::fromStdWString(chosen.ConInfo()), LastConnectError));
       return;
     }
   }
   connector_.Info = chosen;
   CSmDialog::accept();
+}
+
+void CAdvConnectDlg::ShowConnectError(const QString& text) {
+  QLabel* label = controls_->connectError;
+  const bool wasShown = !label->isHidden();
+  // Taken before the message shows: showing it makes the dialog at least as tall as it needs.
+  if (!wasShown && !text.isEmpty()) heightWithoutError_ = height();
+  label->setText(text);
+  label->setHidden(text.isEmpty());
+  layout()->invalidate();
+  layout()->activate();
+  if (!text.isEmpty()) {
+    // Room for the message without squeezing the other controls.
+    if (height() < sizeHint().height()) resize(width(), sizeHint().height());
+  } else if (wasShown && heightWithoutError_ > 0) {
+    // The room the message took goes with it, rather than stay as a gap above the buttons.
+    resize(width(), std::max(heightWithoutError_, minimumSizeHint().height()));
+  }
 }
 
 void CAdvConnectDlg::showEvent(QShowEvent* event) {

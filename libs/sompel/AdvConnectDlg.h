@@ -63,6 +63,9 @@ class CAdvConnectDlg : public CSmDialog {
   // Shows the typed connection string with its passwords masked.
   void ShowConnString();
   void DescribeDataSource();
+  // Shows why OK could not connect above the buttons; an empty text takes the message away
+  // with the room it took.
+  void ShowConnectError(const QString& text);
   void AskAndSaveProfile();
   void AskAndLoadProfile();
 
@@ -70,4 +73,5 @@ class CAdvConnectDlg : public CSmDialog {
   std::unique_ptr<Controls> controls_;  // pointers into the widget tree
   DS_TYPE dsType_ = 0;                  // not edited here: kept from the description shown
   CDB* connectTarget_ = nullptr;        // not owned
+  int heightWithoutError_ = 0;          // the height before the connect error was shown
 };

@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "mervis/SysReg.h"
 #include "platform/Text.h"
 #include "platform/TextFile.h"
 
@@ -199,10 +200,31 @@ bool CSettings::Export(const std::wstring& iniFile, std::wstring* error) const {
 }
 
 bool CSettings::Import(const std::wstring& iniFile, std::wstring* error) {
-  // The stores read the same file, so one that cannot read it is the first.
+  // Judged whole before any store takes a value, so that a file refused changes nothing.
+  std::wstring refusal = ImportRefusal(iniFile);
+  if (!refusal.empty()) {
+    if (error) *error = std::move(refusal);
+    return false;
+  }
   for (auto& page : pages_)
     if (page && !page->Import(iniFile, error)) return false;
   return true;
+}
+
+std::wstring CSettings::ImportRefusal(const std::wstring& iniFile) const {
+  const CSysReg reg(iniFile);
+  if (!reg.ReadError().empty()) return reg.ReadError();
+  if (!reg.IsText())
+    return L"\"" + iniFile +
+           L"\" is not a settings file: it holds binary data (NUL or other control characters).";
+  std::wstring names;
+  for (const auto& page : pages_) {
+    if (!page) continue;
+    if (reg.HasSection(page->StoreName())) return L"";
+    names += (names.empty() ? L"[" : L", [") + page->StoreName() + L"]";
+  }
+  return L"\"" + iniFile + L"\" is not a settings file: it has none of the sections " + names +
+         L".";
 }
 
 std::wstring CSettings::RecentFileKey(int slot) { return L"PackageFile" + platform::FromInt(slot); }

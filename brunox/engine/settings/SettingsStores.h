@@ -67,8 +67,9 @@ class CSettings {
   // pages non-zero: first take the values shown on the pages into the stores.
   void SaveData(int pages);
   // All three stores into one ini file, and back. False at the first store that cannot write
-  // or read the file, with the reason (naming the file) in `error`; an import that cannot read
-  // the file changes no store.
+  // or read the file, with the reason (naming the file) in `error`. An import refuses a file
+  // that cannot be read, holds no text (binary data, NUL bytes) or has no section of any store,
+  // and then changes no store.
   bool Export(const std::wstring& iniFile, std::wstring* error = nullptr) const;
   bool Import(const std::wstring& iniFile, std::wstring* error = nullptr);
 
@@ -88,6 +89,9 @@ class CSettings {
   void RemoveRecentFile(int slot);
 
  private:
+  // Why `iniFile` cannot be imported, naming it; "" when it can.
+  std::wstring ImportRefusal(const std::wstring& iniFile) const;
+
   std::unique_ptr<CSettingsPage> pages_[kStoreCount];
 };
 

@@ -162,6 +162,7 @@ void PageCompare::OnAddReport() {
     return;
   }
   list_->addItem(QString::fromStdWString(path));
+  MarkModified();
 }
 
 void PageCompare::OnCompare() {
@@ -227,4 +228,10 @@ void PageCompare::OnRemove() {
 void PageCompare::OnClearList() {
   list_->clear();
   MarkModified();
+}
+
+void PageCompare::ForgetComparison() {
+  lastReport_.clear();
+  browser_->setSource(QUrl());
+  browser_->clear();
 }

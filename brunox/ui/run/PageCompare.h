@@ -46,6 +46,9 @@ class PageCompare : public CTitledPage {
   // Says what the page is doing while a comparison is written and shown; hidden otherwise.
   QLabel* Status() const { return status_; }
 
+  // Another project is open: the comparison of the last one is no longer shown or saved.
+  void ForgetComparison();
+
  private:
   class Busy;
 

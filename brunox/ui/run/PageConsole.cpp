@@ -158,6 +158,7 @@ void PageConsole::ShowButtons(bool running) {
   for (int id : kReportButtons) buttons_[id]->setVisible(!running);
   ShowPauseState();
   if (running) {
+    runForgotten_ = false;
     refreshTimer_->start();
   } else {
     refreshTimer_->stop();
@@ -227,6 +228,11 @@ void PageConsole::SetRowChecked(int row, bool checked) { model_->SetChecked(row,
 
 void PageConsole::SetReports(RunReports* reports) { reports_ = reports; }
 
+void PageConsole::ForgetRun() {
+  rows_.Clear();
+  runForgotten_ = true;
+}
+
 bool PageConsole::HandleCommand(int id) {
   switch (id) {
     case kCmdStop:
@@ -254,12 +260,23 @@ void PageConsole::RequestCommand(int id) {
 
 void PageConsole::OpenReport(int kind) {
   ExReport* report = reports_ ? reports_->execution.get() : nullptr;
-  if (report) report->OpenInShell(kind);
+  if (report)
+    report->OpenInShell(kind);
+  else
+    TellNoRunReport(L"View Execution Report");
+}
+
+void PageConsole::TellNoRunReport(const std::wstring& caption) {
+  platform::Ui().MessageBox(L"No run of this project has written a report yet.", caption,
+                            platform::MsgButtons::Ok, platform::MsgIcon::Information);
 }
 
 void PageConsole::OnCounters() {
   ExReport* report = reports_ ? reports_->counters.get() : nullptr;
-  if (!report) return;
+  if (!report) {
+    TellNoRunReport(L"View Counters Report");
+    return;
+  }
   // The report object's own message speaks of the execution report and its settings.
   const std::wstring& file = report->CountersName();
   if (file.empty() || !platform::FileExists(file)) {
@@ -274,9 +291,10 @@ void PageConsole::OnCounters() {
   report->OpenInShell(ExReport::kCountersReport);
 }
 
-std::wstring PageConsole::SqlReportPath() {
+std::wstring PageConsole::SqlReportPath() const {
   // The project names the log with date and time macros; the runner knows the file it wrote.
-  if (g_runner && !g_runner->StatementLogPath().empty()) return g_runner->StatementLogPath();
+  if (!runForgotten_ && g_runner && !g_runner->StatementLogPath().empty())
+    return g_runner->StatementLogPath();
   return g_project.SQLFile;
 }
 

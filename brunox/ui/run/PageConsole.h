@@ -58,6 +58,9 @@ class PageConsole : public CTitledPage {
 
   // The window's report objects, for the report buttons (not owned; any of them may be null).
   void SetReports(RunReports* reports);
+  // Another project is open: no row, caption or report of the last run stays, and until the
+  // next run starts the SQL Report buttons go by the project's own name for the log.
+  void ForgetRun();
 
   // Stop (1006), Pause (2775), Stop checked (1776) and Pause checked (2777).
   bool HandleCommand(int id) override;
@@ -77,9 +80,11 @@ class PageConsole : public CTitledPage {
   void ShowPauseState();
   // The HTML or text report of the last run (ExReport's kinds).
   void OpenReport(int kind);
+  // A report button before the project has had a run in this window.
+  static void TellNoRunReport(const std::wstring& caption);
   void OnCounters();
   // The executed-statement log of the last run, or the project's name for it before any run.
-  static std::wstring SqlReportPath();
+  std::wstring SqlReportPath() const;
   void OnSqlReport();
   void OnVisualizeSqlReport();
   void OnVisualizeIniReport();
@@ -95,4 +100,5 @@ class PageConsole : public CTitledPage {
   RunReports* reports_ = nullptr;
   std::map<int, QPushButton*> buttons_;  // children of the page
   bool finalTotalsShown_ = false;
+  bool runForgotten_ = false;  // ForgetRun since the last run started
 };

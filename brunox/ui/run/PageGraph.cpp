@@ -73,7 +73,7 @@ double StatSnapshot::X(size_t k) const {
 }
 
 void PageGraph::Refresh() {
-  if (g_runner && !g_runner->IsRunning())
+  if (g_runner && !g_runner->IsRunning() && !runForgotten_)
     Show(StatSnapshot::Of(*g_runner));
   else if (!g_runner)
     Show(StatSnapshot());
@@ -82,7 +82,10 @@ void PageGraph::Refresh() {
 }
 
 void PageGraph::Show(const StatSnapshot& snapshot) {
-  if (&snapshot != &shown_) shown_ = snapshot;
+  if (&snapshot != &shown_) {
+    shown_ = snapshot;
+    runForgotten_ = false;
+  }
   ApplySettings();
   CTirun& chart = view_->Chart();
   chart.ClearValues();
@@ -106,4 +109,10 @@ void PageGraph::Show(const StatSnapshot& snapshot) {
   // period can come out negative: the axis then reaches below 0 rather than cut the line off.
   chart.SetAxisRange(CTirun::kValueAxis, 1.1 * smallest, largest > 0 ? 1.1 * largest : 1.0);
   view_->update();
+}
+
+void PageGraph::ForgetRun() {
+  shown_ = StatSnapshot();
+  runForgotten_ = true;
+  Show(shown_);
 }

@@ -43,10 +43,14 @@ class PageGraph : public CTitledPage {
 
   CTirun& Chart();
 
+  // Another project is open: the chart is empty until the next run posts its statistics.
+  void ForgetRun();
+
  private:
   // Axis titles and group names follow the settings, which may change between runs.
   void ApplySettings();
 
   CTirunView* view_;
   StatSnapshot shown_;
+  bool runForgotten_ = false;  // ForgetRun, and no run has posted statistics since
 };

@@ -70,8 +70,17 @@ void PageSQLLog::Deactivate() {
   CTitledPage::Deactivate();
 }
 
-std::wstring PageSQLLog::LogPath() {
-  return LastWrittenFile(g_project.SQLFile, g_runner ? g_runner->StatementLogPath() : L"");
+std::wstring PageSQLLog::LogPath() const {
+  std::wstring written = g_runner ? g_runner->StatementLogPath() : L"";
+  if (written == forgottenLog_) written.clear();
+  return LastWrittenFile(g_project.SQLFile, written);
+}
+
+void PageSQLLog::ForgetRun() {
+  // A later run writes a log of another name, or the one the project names, which LogPath
+  // finds without the runner's word.
+  forgottenLog_ = g_runner ? g_runner->StatementLogPath() : L"";
+  model_->Clear();
 }
 
 void PageSQLLog::ReadLog() {

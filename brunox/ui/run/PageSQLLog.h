@@ -30,7 +30,10 @@ class PageSQLLog : public CTitledPage {
   // the timestamps' column is at least as wide as a whole timestamp.
   void LoadColumnWidths();
   // The file ReadLog reads.
-  static std::wstring LogPath();
+  std::wstring LogPath() const;
+  // Another project is open: the rows go, and the log the last run wrote is no longer the one
+  // the page reads.
+  void ForgetRun();
 
   QTableView* List() const { return list_; }
   StatementLogModel* Model() const { return model_; }
@@ -40,4 +43,5 @@ class PageSQLLog : public CTitledPage {
 
   StatementLogModel* model_;
   QTableView* list_;
+  std::wstring forgottenLog_;  // the log of a run of the project open before
 };

@@ -66,6 +66,15 @@ std::wstring PgReportView::ReportPath() const {
   return L"";
 }
 
+std::wstring PgReportView::NoCountersReportText(const std::wstring& path) {
+  std::wstring text = L"Requested report is not created yet.\n\n";
+  if (g_project.CountersReport.empty())
+    return text +
+           L"The project names no counters report. A run writes one when the project's Counters "
+           L"page names its file (\"Save performance counters HTML report to\").";
+  return text + L"No run has written \"" + path + L"\" yet.";
+}
+
 void PgReportView::ShowReport() {
   const std::wstring path = ReportPath();
   if (kind_ == kProjectReport && !path.empty()) {
@@ -78,6 +87,12 @@ void PgReportView::ShowReport() {
   }
   if (path.empty() || !platform::FileExists(path)) {
     browser_->clear();
+    // Most projects never ask for a counters report: the page says so where it is read, not
+    // in a dialog at every visit.
+    if (kind_ == kCountersReport) {
+      browser_->setPlainText(QString::fromStdWString(NoCountersReportText(path)));
+      return;
+    }
     platform::Ui().MessageBox(L"Requested report is not created yet.", L"Warning",
                               platform::MsgButtons::Ok, platform::MsgIcon::Error);
     return;

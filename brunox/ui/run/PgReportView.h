@@ -25,7 +25,8 @@ class PgReportView : public CTitledPage {
   ~PgReportView() override;
 
   // Shows the page, then the report (writing it first for the project report). A report that is
-  // not there is reported.
+  // not there is reported: in a message, but on the counters page, which most projects leave
+  // without a report, in the page itself.
   void Activate() override;
 
   // The file the page shows.
@@ -35,6 +36,9 @@ class PgReportView : public CTitledPage {
 
  private:
   void ShowReport();
+  // What the counters page says in place of a report that is not there (`path`: the file
+  // looked for).
+  static std::wstring NoCountersReportText(const std::wstring& path);
 
   const Kind kind_;
   const std::function<std::wstring()> temporaryFolder_;  // made on first need

@@ -62,6 +62,16 @@ StatementLogModel::LoadResult StatementLogModel::Load(const std::wstring& path) 
   return LoadResult::Loaded;
 }
 
+void StatementLogModel::Clear() {
+  beginResetModel();
+  file_ = platform::UniqueFile();
+  utf16_ = false;
+  bounds_.clear();
+  rows_ = 0;
+  for (CachedRow& cached : cache_) cached = CachedRow();
+  endResetModel();
+}
+
 bool StatementLogModel::IndexLines(std::FILE* file, bool utf16, std::int64_t dataStart,
                                    std::vector<std::int64_t>& bounds) {
   if (fseeko(file, static_cast<off_t>(dataStart), SEEK_SET) != 0) return false;

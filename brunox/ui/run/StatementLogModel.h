@@ -33,6 +33,8 @@ class StatementLogModel : public QAbstractTableModel {
   // Reads the log at `path` afresh. A file beginning with the byte-order mark FF FE is UTF-16LE;
   // any other is 8-bit text (UTF-8 where a line is valid UTF-8, else Latin-1).
   LoadResult Load(const std::wstring& path);
+  // No rows, and no file held open.
+  void Clear();
 
   // The fields of a row as shown (always kColumnCount of them; empty when out of range).
   QStringList Row(int row) const;

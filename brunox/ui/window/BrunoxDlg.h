@@ -118,6 +118,10 @@ class CBrunoxDlg : public QMainWindow, public PageHost {
   // Their controls into the project; nothing while a run is under way.
   void StoreProjectPages();
   void ReloadProjectPages();
+  // Another project is open: the console, its report buttons, the SQL Report, the report pages,
+  // the statistics, the graph and the comparison no longer show the run or the comparison of
+  // the one before.
+  void ForgetLastRun();
   void LockProjectPages(bool running);
   // The settings pages: stored before an export, reloaded after an import.
   void StoreSettingsPages();

@@ -4,9 +4,15 @@
 #include "brunox/engine/app/BrunoxApp.h"
 #include "brunox/engine/project/Project.h"
 #include "brunox/engine/project/ProjectFileCheck.h"
+#include "brunox/engine/reports/ExReport.h"
 #include "brunox/engine/settings/SettingsStores.h"
 #include "brunox/ui/window/BrunoxDlg.h"
 #include "brunox/ui/project/PagePackage.h"
+#include "brunox/ui/run/PageCompare.h"
+#include "brunox/ui/run/PageConsole.h"
+#include "brunox/ui/run/PageGraph.h"
+#include "brunox/ui/run/PageSQLLog.h"
+#include "brunox/ui/run/PageStat.h"
 #include "brunox/ui/common/TitledPage.h"
 #include "sompel/WaitCursor.h"
 #include "kavra/CDB.h"
@@ -71,6 +77,7 @@ bool CBrunoxDlg::OpenProject(const std::wstring& path, bool atStart) {
   const CONN_INFO before = g_project.DefConnection;
   g_project.Load(target);
   ReloadProjectPages();
+  ForgetLastRun();
   const bool startConnects = !app_.NoConnect && app_.Profile.empty();
   if (g_project.DefConnection != before && (!atStart || startConnects) && g_mainDB) {
     WaitCursor wait;
@@ -106,7 +113,23 @@ void CBrunoxDlg::OnNewProject() {
   Disconnect();
   // Every page shows the new project, so none carries a list or a mode over from the one before.
   ReloadProjectPages();
+  ForgetLastRun();
   UpdateTitle();
+}
+
+void CBrunoxDlg::ForgetLastRun() {
+  reports_->execution.reset();
+  reports_->counters.reset();
+  reports_->internal.reset();
+  if (PageConsole* console = ConsolePage()) console->ForgetRun();
+  if (PageStat* stat = StatPage()) stat->OnClear();
+  if (PageGraph* graph = GraphPage()) graph->ForgetRun();
+  if (auto* log = qobject_cast<PageSQLLog*>(pages_[PageIndex::PageSQLLog])) log->ForgetRun();
+  if (auto* compare = qobject_cast<PageCompare*>(pages_[PageIndex::PageCompare]))
+    compare->ForgetComparison();
+  // A report page in view reads its file again: the new project's, or none.
+  if (current_ == PageIndex::PgReportViewExecution || current_ == PageIndex::PgReportViewCounters)
+    pages_[current_]->Activate();
 }
 
 void CBrunoxDlg::OnSave() {

@@ -15,9 +15,8 @@
 
 namespace {
 
-void Tell(const std::wstring& text) {
-  platform::Ui().MessageBox(text, L"Log file", platform::MsgButtons::Ok,
-                            platform::MsgIcon::Information);
+void Tell(const std::wstring& text, platform::MsgIcon icon = platform::MsgIcon::Information) {
+  platform::Ui().MessageBox(text, L"Log file", platform::MsgButtons::Ok, icon);
 }
 
 // The log file, or "" after telling the user why there is none.
@@ -60,6 +59,22 @@ bool InPath(const std::wstring& program) {
   return false;
 }
 
+// Why `program` (a name looked up in PATH, or a path) could not be started; "" when nothing
+// seen from here explains it.
+std::wstring WhyNotStartable(const std::wstring& program) {
+  if (program.find(L'/') == std::wstring::npos) {
+    if (InPath(program)) return L"";
+    const char* path = std::getenv("PATH");
+    return L"no program of that name is in the folders of PATH (" +
+           (path ? platform::FromUtf8(path) : std::wstring(L"not set")) + L")";
+  }
+  const std::string file = platform::NativePath(program);
+  if (::access(file.c_str(), F_OK) != 0) return L"there is no such file";
+  if (platform::DirectoryExists(program)) return L"it is a folder";
+  if (::access(file.c_str(), X_OK) != 0) return L"the file may not be run (no execute permission)";
+  return L"";
+}
+
 }  // namespace
 
 void ViewLogFile() {
@@ -68,9 +83,14 @@ void ViewLogFile() {
   const std::wstring viewer =
       g_settings ? platform::Trim(g_settings->getStr(kStoreMain, L"LogViewer"), L" \t") : L"";
   if (!viewer.empty() && viewer != kDesktopOpener) {
-    if (!platform::Ui().StartProgram(viewer, {path}))
-      Tell(L"The log viewer '" + viewer + L"' could not be started to show " + path + L".\n" +
-           WhereToSetTheViewer() + L", or empty it to use the desktop's.");
+    if (!platform::Ui().StartProgram(viewer, {path})) {
+      std::wstring why = WhyNotStartable(viewer);
+      if (why.empty()) why = L"the system refused to start it";
+      Tell(L"The log viewer '" + viewer + L"' (setting LogViewer) could not be started to show " +
+               path + L": " + why + L".\n" + WhereToSetTheViewer() +
+               L", or empty it to use the desktop's.",
+           platform::MsgIcon::Warning);
+    }
     return;
   }
   const std::wstring advice =

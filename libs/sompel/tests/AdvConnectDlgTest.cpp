@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -274,6 +276,48 @@ TEST_F(AdvConnectDlgTest, ASuccessfulTestTakesAwayTheFailureOfAnEarlierOk) {
   RunTest(&connected);
   ASSERT_TRUE(connected) << dialog_.LastTestText.toStdString();
   EXPECT_FALSE(error->isVisibleTo(&dialog_)) << error->text().toStdString();
+}
+
+TEST_F(AdvConnectDlgTest, TheRoomOfAConnectErrorGoesWithIt) {
+  std::unique_ptr<CDB> target(CDB::newDB(0));
+  ASSERT_TRUE(target);
+  dialog_.ConnectOnOk(target.get());
+  dialog_.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog_));
+  dialog_.Show(StringInfo(L"Driver={No Such Driver};Database=x;"));
+  const int before = dialog_.height();
+  QPushButton* ok = dialog_.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+  auto* error = Child<QLabel>("connectError");
+  auto* manualCommit = Child<QCheckBox>("manualCommit");
+  // Between the last control and the buttons: the message, or nothing but the layout's spacing.
+  const auto gapAboveButtons = [&] {
+    QApplication::processEvents();
+    return ok->mapTo(&dialog_, QPoint(0, 0)).y() -
+           (manualCommit->mapTo(&dialog_, QPoint(0, 0)).y() + manualCommit->height());
+  };
+  const int gapBefore = gapAboveButtons();
+  ok->click();
+  ASSERT_TRUE(error->isVisibleTo(&dialog_)) << "the premise: OK could not connect";
+  EXPECT_GT(gapAboveButtons(), gapBefore + error->height() / 2);
+
+  // Fixed and tested: the message goes, and so does its room.
+  Child<QLineEdit>("connString")
+      ->setText(QString::fromStdWString(
+          testsupport::SqliteConnString(testsupport::NewScratchPath(L"fixed.db"))));
+  bool connected = false;
+  RunTest(&connected);
+  ASSERT_TRUE(connected) << dialog_.LastTestText.toStdString();
+  QApplication::processEvents();
+  EXPECT_EQ(before, dialog_.height());
+  EXPECT_EQ(gapBefore, gapAboveButtons());
+
+  // Likewise when the dialog shows another description.
+  dialog_.Show(StringInfo(L"Driver={No Such Driver};Database=y;"));
+  ok->click();
+  ASSERT_TRUE(error->isVisibleTo(&dialog_));
+  dialog_.Show(StringInfo(L""));
+  EXPECT_EQ(gapBefore, gapAboveButtons());
+  dialog_.hide();
 }
 
 TEST_F(AdvConnectDlgTest, TestFailuresShowTheDriversTextAsAWarning) {

@@ -335,6 +335,50 @@ TEST_F(EngineTest, ExportThenImportRestoresAllThreeStores) {
   ExpectAllOtherValues(fresh);
 }
 
+TEST_F(EngineTest, ImportRefusesAFileThatHoldsNoSettings) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* reason;
+  };
+  std::string binary;
+  for (int i = 0; i < 256; ++i) binary += static_cast<char>((i * 37) & 0xFF);
+  const Case cases[] = {
+      {"binary", binary, "binary"},
+      {"NUL bytes around the section", "\0[General]\0\nStatPeriod=99\n[Report]\nrbExecuted=0\n"s,
+       "binary"},
+      {"text without a section", "StatPeriod=99\nsome notes\n", "[General], [Report]"},
+      {"another program's sections", "[Colors]\nStatPeriod=99\n", "[TaskDefaults]"},
+      {"empty", "", "none of the sections"},
+  };
+  const std::wstring ini = testsupport::NewScratchPath(L"import.ini");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    enginetest::WriteBytes(ini, c.bytes);
+    CSettings s;
+    s.LoadData();
+    std::wstring error;
+    EXPECT_FALSE(s.Import(ini, &error));
+    EXPECT_NE(error.find(ini), std::wstring::npos) << platform::ToUtf8(error);
+    EXPECT_NE(error.find(platform::FromUtf8(c.reason)), std::wstring::npos)
+        << platform::ToUtf8(error);
+    EXPECT_EQ(s.getInt(kStoreMain, L"StatPeriod"), 15);
+    EXPECT_EQ(s.getInt(kStoreReport, L"rbExecuted"), 1);
+  }
+
+  // One store's section is settings enough; the others keep their values.
+  enginetest::WriteBytes(ini, "; mine\n[Report]\nrbExecuted=0\n");
+  CSettings s;
+  std::wstring error;
+  EXPECT_TRUE(s.Import(ini, &error)) << platform::ToUtf8(error);
+  EXPECT_EQ(s.getInt(kStoreReport, L"rbExecuted"), 0);
+  EXPECT_EQ(s.getInt(kStoreMain, L"StatPeriod"), 15);
+
+  platform::RemoveFile(ini);
+  EXPECT_FALSE(s.Import(ini, &error));
+  EXPECT_NE(error.find(ini), std::wstring::npos) << platform::ToUtf8(error);
+}
+
 TEST_F(EngineTest, StoreNumberOutOfRangeReadsNothingAndWritesNothing) {
   CSettings s;
   for (int store : {-1, 3, 1000}) {

@@ -270,15 +270,16 @@ TEST_F(PageCompareTest, EditingTheListMarksTheProjectModified) {
   page.List()->setCurrentRow(0);
   page.OnRemove();
   EXPECT_EQ(1, modifications);
+  // Adding marks the project at once, as removing does.
   Add(page, r + L"/a.bnxrep");
-  EXPECT_EQ(1, modifications);
-  ShowPage(PageIndex::PagePackage);
   EXPECT_EQ(2, modifications);
+  ShowPage(PageIndex::PagePackage);
+  EXPECT_EQ(3, modifications);
   EXPECT_EQ((std::vector<std::wstring>{r + L"/B.BNXREP", r + L"/a.bnxrep"}), g_project.IniReports);
 
   ShowPage(PageIndex::PageCompare);
   page.OnClearList();
-  EXPECT_EQ(3, modifications);
+  EXPECT_EQ(4, modifications);
   EXPECT_EQ(0, page.List()->count());
   ShowPage(PageIndex::PagePackage);
   EXPECT_TRUE(g_project.IniReports.empty());

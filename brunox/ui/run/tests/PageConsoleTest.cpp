@@ -277,13 +277,16 @@ TEST_F(PageConsoleTest, RunAndViewLogAreHandedToTheWindowAfterTheClick) {
 }
 
 TEST_F(PageConsoleTest, ReportButtonsWarnWithoutAReportAndOpenOneThatExists) {
-  RunReports reports;  // none made yet: the buttons do nothing
+  RunReports reports;  // none made yet: the buttons say so
   page->SetReports(&reports);
   for (int id : {1103, 4105, 1406}) QTest::mouseClick(&Button(id), Qt::LeftButton);
   page->SetReports(nullptr);
   QTest::mouseClick(&Button(1103), Qt::LeftButton);
-  EXPECT_TRUE(ui.messages.empty());
+  ASSERT_EQ(4u, ui.messages.size());
+  for (const auto& message : ui.messages)
+    EXPECT_EQ(L"No run of this project has written a report yet.", message.text);
   EXPECT_TRUE(ui.started.empty());
+  ui.messages.clear();
 
   QTest::mouseClick(&Button(1104), Qt::LeftButton);
   g_project.SQLFile = testsupport::NewScratchPath(L"never-written.txt");

@@ -244,15 +244,15 @@ TEST_F(PageSQLLogTest, LogNamedWithMacrosIsTheOneTheRunWrote) {
   ASSERT_TRUE(platform::FileExists(written));
   EXPECT_NE(std::wstring::npos, written.find(folder + L"/statements_2"))
       << platform::ToUtf8(written);
-  EXPECT_EQ(written, PageSQLLog::LogPath());
+  EXPECT_EQ(written, page.LogPath());
   ShowPage(PageIndex::PageSQLLog);
   EXPECT_EQ(2, page.Model()->rowCount());
   EXPECT_TRUE(ui.messages.empty());
 
   // A project that names its log otherwise does not show this run's log.
   g_project.SQLFile = folder + L"/other_$DATE$_$TIME$.txt";
-  EXPECT_NE(written, PageSQLLog::LogPath());
-  EXPECT_EQ(0u, PageSQLLog::LogPath().rfind(folder + L"/other_2", 0));
+  EXPECT_NE(written, page.LogPath());
+  EXPECT_EQ(0u, page.LogPath().rfind(folder + L"/other_2", 0));
 }
 
 TEST_F(PageSQLLogTest, MissingLogIsReportedAndTheRowsStay) {
@@ -263,7 +263,7 @@ TEST_F(PageSQLLogTest, MissingLogIsReportedAndTheRowsStay) {
   ASSERT_EQ(3, page.Model()->rowCount());
   ShowPage(PageIndex::PageConsole);
 
-  ASSERT_TRUE(platform::RemoveFile(PageSQLLog::LogPath()));
+  ASSERT_TRUE(platform::RemoveFile(page.LogPath()));
   ShowPage(PageIndex::PageSQLLog);
   ASSERT_EQ(1u, ui.messages.size());
   EXPECT_EQ(L"Requested report is not created yet.", ui.messages[0].text);

@@ -59,12 +59,24 @@ TEST_F(ReportViewsTest, ExecutionAndCountersReportsOfARealRun) {
       InstallReportView(PageIndex::PgReportViewCounters, PgReportView::kCountersReport);
   const std::wstring folder = platform::FolderPart(ScratchFile(L"reports"));
   g_project.ReportFile = folder + L"/run.html";
+
+  // A project that names no counters report is told how to get one, on the page.
+  ShowPage(PageIndex::PgReportViewCounters);
+  EXPECT_TRUE(ui.messages.empty());
+  EXPECT_TRUE(Shown(counters).contains(QStringLiteral("names no counters report")))
+      << Shown(counters).toStdString();
   g_project.CountersReport = folder + L"/counters.html";
 
-  // Before the first run neither report is there.
+  // Before the first run neither report is there; the counters page says so in the page, each
+  // time it is shown.
+  ShowPage(PageIndex::PgReportViewExecution);
+  ShowPage(PageIndex::PgReportViewCounters);
   ShowPage(PageIndex::PgReportViewExecution);
   ShowPage(PageIndex::PgReportViewCounters);
   ExpectNotCreatedMessage(2);
+  EXPECT_TRUE(Shown(counters).contains(QStringLiteral("Requested report is not created yet.")));
+  EXPECT_TRUE(Shown(counters).contains(QString::fromStdWString(folder + L"/counters.html")))
+      << Shown(counters).toStdString();
   ui.messages.clear();
 
   Run({NamedTask(L"inventory", L"SELECT 1", 2, 3)});

@@ -5,11 +5,14 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "brunox/engine/settings/SettingsStores.h"
 #include "brunox/ui/common/CommandIds.h"
 #include "brunox/ui/window/tests/WindowFixture.h"
 #include "mervis/Log.h"
+#include "platform/Process.h"
 #include "platform/Text.h"
 #include "platform/TextFile.h"
 #include "sompel/QtUi.h"
@@ -55,6 +58,40 @@ TEST_F(LogViewerTest, TheProgramTheSettingNamesShowsTheLog) {
   EXPECT_EQ(L"mousepad", ui.started[0].first);
   EXPECT_EQ(std::vector<std::wstring>{log}, ui.started[0].second);
   EXPECT_TRUE(ui.messages.empty());
+}
+
+// Starts programs for real, as the window does, and records the messages.
+struct SpawningUi : testsupport::RecordingUi {
+  bool StartProgram(const std::wstring& program, const std::vector<std::wstring>& args) override {
+    return platform::SpawnDetached(program, args);
+  }
+};
+
+TEST_F(LogViewerTest, AViewerThatCannotBeStartedIsNamedWithTheReason) {
+  const std::wstring bin = platform::FolderPart(testsupport::NewScratchPath(L"bin"));
+  const std::wstring notRunnable = bin + L"/viewer.txt";
+  ASSERT_TRUE(platform::WriteFileBytes(notRunnable, "#!/bin/sh\nexit 0\n"));
+  ASSERT_EQ(0, ::chmod(platform::NativePath(notRunnable).c_str(), 0644));
+  PathForTest onlyBin(platform::ToUtf8(bin));
+  SpawningUi spawning;
+  const std::pair<std::wstring, std::wstring> cases[] = {
+      {L"notepad.exe", L"no program of that name is in the folders of PATH (" + bin + L")"},
+      {bin + L"/missing-viewer", L"there is no such file"},
+      {notRunnable, L"no execute permission"},
+      {bin, L"it is a folder"},
+  };
+  for (const auto& [viewer, reason] : cases) {
+    SCOPED_TRACE(platform::ToUtf8(viewer));
+    g_settings->setStr(kStoreMain, L"LogViewer", viewer);
+    spawning.messages.clear();
+    EXPECT_EQ(CBrunoxDlg::CommandResult::Done, window->OnCommand(kCmdLogView));
+    ASSERT_EQ(1u, spawning.messages.size());
+    const std::wstring& text = spawning.messages[0].text;
+    EXPECT_NE(std::wstring::npos, text.find(L"'" + viewer + L"'")) << platform::ToUtf8(text);
+    EXPECT_NE(std::wstring::npos, text.find(reason)) << platform::ToUtf8(text);
+    EXPECT_NE(std::wstring::npos, text.find(log)) << platform::ToUtf8(text);
+    EXPECT_EQ(platform::MsgIcon::Warning, spawning.messages[0].icon);
+  }
 }
 
 TEST_F(LogViewerTest, WithoutADesktopOpenerTheMessageNamesTheSetting) {

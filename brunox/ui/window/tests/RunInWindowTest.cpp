@@ -5,6 +5,7 @@
 
 #include <QAbstractItemView>
 #include <QElapsedTimer>
+#include <QPushButton>
 #include <QSettings>
 #include <QTableWidget>
 #include <QTimer>
@@ -25,12 +26,19 @@
 #include "brunox/engine/settings/SettingsStores.h"
 #include "brunox/tests/AppTestSupport.h"
 #include "brunox/ui/common/CommandIds.h"
+#include "brunox/ui/run/ReportBrowser.h"
+#include "brunox/ui/run/PageCompare.h"
 #include "brunox/ui/run/PageConsole.h"
+#include "brunox/ui/run/PageGraph.h"
+#include "brunox/ui/run/PageSQLLog.h"
+#include "brunox/ui/run/PgReportView.h"
+#include "brunox/ui/run/StatementLogModel.h"
 #include "brunox/ui/run/PageStat.h"
 #include "brunox/ui/window/StrModes.h"
 #include "brunox/ui/window/tests/WindowFixture.h"
 #include "kavra/CDB.h"
 #include "parlemont/tests/HtmlValidation.h"
+#include "tirun/Tirun.h"
 #include "platform/Folders.h"
 #include "platform/Text.h"
 #include "platform/TextFile.h"
@@ -760,6 +768,76 @@ TEST_F(RunInWindowTest, ReportsNamedByTheProjectAreWrittenAfterTheRun) {
   EXPECT_EQ(QStringLiteral("reported"), internal.value(QStringLiteral("Task1/Name")).toString());
   EXPECT_EQ(2, internal.value(QStringLiteral("Task1/Threads")).toInt());
   EXPECT_TRUE(ui.messages.empty());
+}
+
+// What the window shows of a run belongs to the project that ran: New and Open start clean.
+TEST_F(RunInWindowTest, NewOrOpenedProjectShowsNothingOfTheLastRun) {
+  const std::wstring folder = platform::FolderPart(testsupport::NewScratchPath(L"reports"));
+  Project other;
+  other.Tasks = {MakeTask(L"SELECT 1", 1, 1)};
+  const std::wstring otherPath = apptest::WriteSqliteProject(L"other.bxp", other);
+  g_settings->setInt(kStoreMain, L"StatPeriod", 1);
+
+  for (const bool open : {false, true}) {
+    SCOPED_TRACE(open ? "Open" : "New");
+    ConnectScratchSqlite();  // New disconnects
+    UseTasks({Counted(L"old", 2, 30)});
+    g_project.ReportFile = folder + L"/old.html";
+    g_project.ReportIniFile = folder + L"/old.bnxrep";
+    g_project.SQLFile = folder + L"/old-log.txt";
+    g_project.IniReports = {g_project.ReportIniFile, g_project.ReportIniFile};
+    window->Page(PageIndex::PageCompare)->LoadFromProject();
+    RunWith();
+    Settle(100);
+    auto* compare = qobject_cast<PageCompare*>(window->Page(PageIndex::PageCompare));
+    ASSERT_NE(nullptr, compare);
+    compare->OnCompare();
+    // What there is to forget.
+    ASSERT_EQ(2, Rows().Count());
+    ASSERT_GT(window->StatPage()->Table()->rowCount(), 0);
+    window->Tree()->SelectPage(PageIndex::PageGraph);
+    ASSERT_FALSE(window->GraphPage()->Chart().Values().empty());
+    ASSERT_FALSE(compare->LastReport().empty());
+    ASSERT_NE(nullptr, window->Reports().execution);
+    auto* log = qobject_cast<PageSQLLog*>(window->Page(PageIndex::PageSQLLog));
+    ASSERT_NE(nullptr, log);
+    window->Tree()->SelectPage(PageIndex::PageSQLLog);
+    ASSERT_GT(log->Model()->rowCount(), 0);
+    auto* report = qobject_cast<PgReportView*>(window->Page(PageIndex::PgReportViewExecution));
+    ASSERT_NE(nullptr, report);
+    window->Tree()->SelectPage(PageIndex::PgReportViewExecution);
+    ASSERT_TRUE(report->Browser()->toPlainText().contains(QStringLiteral("old")));
+    ASSERT_TRUE(ui.messages.empty()) << platform::ToUtf8(ui.messages[0].text);
+
+    if (open)
+      ASSERT_TRUE(window->OpenProject(otherPath, false));
+    else
+      EXPECT_EQ(CBrunoxDlg::CommandResult::Done, window->OnCommand(kCmdNewProject));
+    Settle();
+
+    EXPECT_EQ(0, Rows().Count());
+    EXPECT_FALSE(Console().Caption().contains(QStringLiteral("executed")))
+        << Console().Caption().toStdString();
+    EXPECT_EQ(0, window->StatPage()->Table()->rowCount());
+    window->GraphPage()->Refresh();
+    EXPECT_TRUE(window->GraphPage()->Chart().Values().empty());
+    EXPECT_TRUE(compare->LastReport().empty());
+    EXPECT_TRUE(compare->Browser()->toPlainText().isEmpty());
+    EXPECT_EQ(nullptr, window->Reports().execution);
+    EXPECT_EQ(0, log->Model()->rowCount());
+    // The report page in view shows the new project's report, which no run has written.
+    EXPECT_FALSE(report->Browser()->toPlainText().contains(QStringLiteral("old")));
+    ui.messages.clear();
+    EXPECT_EQ(std::wstring::npos, log->LogPath().find(L"old")) << platform::ToUtf8(log->LogPath());
+    // The report buttons no longer open the last project's files.
+    for (int button : {1103, 4105, 1406, 1104}) Console().Button(button)->click();
+    for (const auto& started : ui.started)
+      for (const std::wstring& arg : started.second)
+        EXPECT_EQ(std::wstring::npos, arg.find(L"old")) << platform::ToUtf8(arg);
+    EXPECT_EQ(4u, ui.messages.size());
+    ui.messages.clear();
+    ui.started.clear();
+  }
 }
 
 TEST(RunInWindowProcess, RunAtStartAndQuitWritesTheReportsAndSucceeds) {
