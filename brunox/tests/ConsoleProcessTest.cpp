@@ -626,8 +626,9 @@ TEST(ConsoleProcess, ASecondRunOfTheSameStatementLogIsRefused) {
   ASSERT_GT(lines.size(), 2u);
   EXPECT_EQ(0u, text.find(L"TaskNo\t")) << "one header, at the start";
   EXPECT_EQ(0u, text.rfind(L"TaskNo\t"));
+  // A statement under way when the time rule stops the run may leave its row unread (0).
   const std::wregex data(
-      L"1\ttask\t[12]\tselect 1\t1\t[0-9]+\\.[0-9]{3}\t[0-9]+\\.[0-9]{3}\t"
+      L"1\ttask\t[12]\tselect 1\t[01]\t[0-9]+\\.[0-9]{3}\t[0-9]+\\.[0-9]{3}\t"
       L"[0-2][0-9]:[0-5][0-9]:[0-6][0-9]\\.[0-9]{3}\r");
   for (std::size_t i = 1; i + 1 < lines.size(); ++i)
     ASSERT_TRUE(std::regex_match(lines[i], data)) << "line " << i << ": " << Utf8(lines[i]);
@@ -1151,8 +1152,11 @@ TEST(ConsoleProcess, SecondInterruptQuitsAHungRun) {
   EXPECT_EQ(L"TaskNo\tTaskName\tThread\tSQL\tRowsFetched\tExecTime\tFetchTime\tTimestamp\r",
             lines[0]);
   EXPECT_EQ(L"", lines.back()) << "ends with a line end";
+  // The statement under way at the first interrupt may have left its row unread (0).
   for (size_t i = 1; i + 1 < lines.size(); ++i)
-    EXPECT_TRUE(platform::StartsWith(lines[i], L"2\tquick\t1\tselect 1\t1\t")) << Utf8(lines[i]);
+    EXPECT_TRUE(platform::StartsWith(lines[i], L"2\tquick\t1\tselect 1\t1\t") ||
+                platform::StartsWith(lines[i], L"2\tquick\t1\tselect 1\t0\t"))
+        << Utf8(lines[i]);
 }
 
 // The data lines of a statement log: every line after the header, without its line end.

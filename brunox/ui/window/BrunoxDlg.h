@@ -155,8 +155,10 @@ class CBrunoxDlg : public QMainWindow, public PageHost {
   // ReportFile and SQLFile, when empty, name new files in the window's private temporary folder
   // for one run.
   TemporaryReportNames UseTemporaryReportNames();
-  // The reports and the executed-statement log that a run could not write, in one message.
-  void TellUnwrittenFiles(const std::vector<ReportFailure>& unwritten);
+  // The tasks whose threads failed in a run, and the reports, logs and result files it could not
+  // write, in one message.
+  void TellRunFailures(const std::vector<std::wstring>& tasks,
+                       const std::vector<ReportFailure>& unwritten);
   // A new empty file "<prefix>XXXXXX<suffix>" in that folder; "" when none could be made.
   std::wstring NewTemporaryFile(const std::wstring& prefix, const std::wstring& suffix);
   // -q: the window closes without the save question, as after OK.

@@ -84,7 +84,8 @@ void CBrunoxDlg::OnRun(int runMode) {
 
   const bool started = g_runner->CheckProject(&g_project) != 0;
   // What failed in the run, told in one message once it has ended: the tasks whose threads
-  // failed (an entry without a file), then the files that could not be written.
+  // failed, then the files that could not be written.
+  std::vector<std::wstring> failedTasks;
   std::vector<ReportFailure> unwritten;
   if (started) {
     tree_->SelectPage(PageIndex::PageConsole);
@@ -109,9 +110,7 @@ void CBrunoxDlg::OnRun(int runMode) {
       app_.TellRunOutcome(console, !temporary.log);
     }
     // With -q the run's outcome above names its failures.
-    if (!app_.QuitAfterRun)
-      for (const std::wstring& line : TaskFailures(*g_runner, g_project))
-        unwritten.push_back({std::wstring(), line});
+    if (!app_.QuitAfterRun) failedTasks = TaskFailures(*g_runner, g_project);
     if (!g_runner->StatementLogComplete()) unwritten.push_back(StatementLogFailure());
     for (const BrunoxRunner::UnwrittenFile& file : g_runner->UnwrittenResultFiles())
       unwritten.push_back({file.file, file.text});
@@ -133,7 +132,7 @@ void CBrunoxDlg::OnRun(int runMode) {
   // A project page entered during the run was shown as it was; now it may read the project.
   if (IsProjectPage(current_)) pages_[current_]->Activate();
   // Told once the window shows that the run has ended, all in one message.
-  TellUnwrittenFiles(unwritten);
+  TellRunFailures(failedTasks, unwritten);
   CLog::State(nullptr);
   // With -q the window closes after the run; with -r as well also when the run could not start,
   // as nobody is there to put the project right.
@@ -168,13 +167,9 @@ CBrunoxDlg::TemporaryReportNames CBrunoxDlg::UseTemporaryReportNames() {
   return made;
 }
 
-void CBrunoxDlg::TellUnwrittenFiles(const std::vector<ReportFailure>& unwritten) {
-  if (unwritten.empty()) return;
-  // Entries without a file are the tasks that failed (OnRun).
-  std::vector<std::wstring> tasks;
-  std::vector<std::wstring> files;
-  for (const ReportFailure& failure : unwritten)
-    (failure.file.empty() ? tasks : files).push_back(failure.text);
+void CBrunoxDlg::TellRunFailures(const std::vector<std::wstring>& tasks,
+                                 const std::vector<ReportFailure>& unwritten) {
+  if (tasks.empty() && unwritten.empty()) return;
   std::wstring text;
   if (!tasks.empty()) {
     text = tasks.size() == 1 ? L"A task of the run failed:\n" : L"Tasks of the run failed:\n";
@@ -182,11 +177,11 @@ void CBrunoxDlg::TellUnwrittenFiles(const std::vector<ReportFailure>& unwritten)
     for (const std::wstring& line : tasks) text += L"\n" + line + L"\n";
     text += L"\nThe tooltip of a thread's status says why it failed.";
   }
-  if (!files.empty()) {
+  if (!unwritten.empty()) {
     if (!text.empty()) text += L"\n\n";
-    text += files.size() == 1 ? L"A file of the run could not be written:\n"
-                              : L"Files of the run could not be written:\n";
-    for (const std::wstring& line : files) text += L"\n" + line;
+    text += unwritten.size() == 1 ? L"A file of the run could not be written:\n"
+                                  : L"Files of the run could not be written:\n";
+    for (const ReportFailure& failure : unwritten) text += L"\n" + failure.text;
   }
   // With -q nobody waits for the window: standard error and the exit status tell.
   platform::ConsoleUi console;
