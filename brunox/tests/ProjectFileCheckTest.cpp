@@ -64,6 +64,7 @@ TEST(ProjectFileCheck, NumberKeysThatHoldNoWholeNumberAreNamed) {
     std::string package;
     std::string task;
     std::wstring named;  // "" when the file passes
+    std::string connections = "";  // sections after the task
   } cases[] = {
       {"Seconds=1.5\n", "", L"[Package] Seconds=\"1.5\""},
       {"EachTasks=2abc\n", "", L"[Package] EachTasks=\"2abc\""},
@@ -76,11 +77,14 @@ TEST(ProjectFileCheck, NumberKeysThatHoldNoWholeNumberAreNamed) {
       {"", "ExecCntr=99999999999\n",
        L"[Task0] ExecCntr=\"99999999999\" (past the largest number it may hold)"},
       {"Seconds=\nDoType=abc\n", "Threads=\nDelay= 20 \nExecCntr=-1\n", L""},
+      {"", "", L"[TaskCon0] ManualCommit=\"yes\"", "[TaskCon0]\nKind=1\nManualCommit=yes\n"},
+      {"", "", L"[DefConnection] Kind=\"abc\"", "[DefConnection]\nKind=abc\nConnString=x\n"},
+      {"", "", L"", "[TaskCon0]\nKind=\n[DefConnection]\nKind=1\nManualCommit=1\nDsType=0\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(platform::ToUtf8(c.named));
     const std::wstring path = WriteBytes(
-        L"numbers.bxp", "[Package]\nTasks=1\n" + c.package + task + c.task);
+        L"numbers.bxp", "[Package]\nTasks=1\n" + c.package + task + c.task + c.connections);
     const std::wstring problem = ProjectFileProblem(path);
     if (c.named.empty()) {
       EXPECT_EQ(L"", problem);

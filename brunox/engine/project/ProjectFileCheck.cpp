@@ -34,6 +34,8 @@ const wchar_t* const kTaskNumberKeys[] = {
     L"Rows",       L"Threads",       L"ExecCntr",           L"TDU",       L"isActive",
     L"UseParser",  L"UseFileSQL",    L"DefConnect",         L"ParamType", L"iStmtDelay",
     L"iStmtDelayMax", L"AsTransaction", L"bSaveThreadResults", L"TaskGroup"};
+// A task's own connection ([TaskCon<i>]) and the project's ([DefConnection]).
+const wchar_t* const kConnectionNumberKeys[] = {L"Kind", L"ManualCommit", L"DsType"};
 const wchar_t* const kParamNumberKeys[] = {L"PropMethod",  L"PropFrom",  L"PropTo",
                                            L"PropLenFrom", L"PropLenTo", L"PropStrType"};
 // As many as the loader reads at most.
@@ -82,6 +84,15 @@ std::wstring NumberProblems(CSysReg& file) {
     const long long params = std::clamp(keys.Check(L"Params", true), 0LL, kMostParams);
     for (long long n = 0; n < params; ++n)
       for (const wchar_t* key : kParamNumberKeys) keys.Check(key + platform::FromInt(n), true);
+    const std::wstring connection = L"TaskCon" + platform::FromInt(i);
+    if (file.HasSection(connection)) {
+      file.Section(connection, 0);
+      for (const wchar_t* key : kConnectionNumberKeys) keys.Check(key, true);
+    }
+  }
+  if (file.HasSection(L"DefConnection")) {
+    file.Section(L"DefConnection", 0);
+    for (const wchar_t* key : kConnectionNumberKeys) keys.Check(key, true);
   }
   if (keys.Problems().empty()) return {};
   return L"these keys must hold a whole number or nothing, and do not:" + keys.Problems();
