@@ -2,6 +2,8 @@
 
 #include <regex>
 
+#include "HelpText.h"
+
 namespace help {
 
 namespace {
@@ -9,17 +11,6 @@ namespace {
 const std::string kGives = " gives ";
 const std::string kWhen = " when ";
 const std::string kNotChecked = "(not checked:";
-
-std::string Trim(const std::string& s) {
-  const size_t begin = s.find_first_not_of(" \t\r");
-  if (begin == std::string::npos) return std::string();
-  const size_t end = s.find_last_not_of(" \t\r");
-  return s.substr(begin, end - begin + 1);
-}
-
-bool StartsWith(const std::string& s, const std::string& prefix) {
-  return s.compare(0, prefix.size(), prefix) == 0;
-}
 
 bool EndsWith(const std::string& s, const std::string& suffix) {
   return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;

@@ -33,6 +33,9 @@ struct Topic {
 bool ParseTopic(const std::string& file, const std::string& text, Topic* topic,
                 std::string* error);
 
+// The lines of a text, without their line ends (LF or CR LF).
+std::vector<std::string> Lines(const std::string& text);
+
 // Inline markup of one line of text, HTML-escaped.
 std::string InlineHtml(const std::string& text);
 // Block markup of body lines.

@@ -47,17 +47,6 @@ std::string ReadWhole(const fs::path& path) {
   return all.str();
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
-}
-
 // Why the examples could not be read; empty when they were.
 std::string g_loadError;
 
@@ -89,7 +78,7 @@ std::vector<ExampleCase> LoadCases() {
   std::vector<help::Example> examples;
   std::vector<help::ExampleFile> files;
   std::string error;
-  if (!help::CollectExamples(README_FILE, Lines(ReadWhole(README_FILE)), 1, &examples, &files,
+  if (!help::CollectExamples(README_FILE, help::Lines(ReadWhole(README_FILE)), 1, &examples, &files,
                              &error))
     g_loadError += error + "\n";
   add("README", examples, files);
@@ -107,7 +96,7 @@ bool WriteWorkbook(const fs::path& path, const std::string& text) {
   if (!book) return false;
   lxw_worksheet* sheet = workbook_add_worksheet(book, "Sheet1");
   static const std::regex number(R"(-?\d+(\.\d+)?)");
-  const std::vector<std::string> rows = Lines(text);
+  const std::vector<std::string> rows = help::Lines(text);
   for (size_t r = 0; r < rows.size(); ++r) {
     size_t at = 0;
     for (lxw_col_t c = 0;; ++c) {

@@ -18,19 +18,22 @@ namespace platform {
 
 std::string NativePath(const std::wstring& path) { return ToUtf8(path); }
 
-namespace {
-
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = write(fd, bytes.data(), bytes.size());
+std::size_t WriteToDescriptor(int fd, std::string_view bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return false;
+      break;
     }
-    bytes.remove_prefix(static_cast<size_t>(n));
+    done += static_cast<std::size_t>(n);
   }
-  return true;
+  return done;
 }
+
+namespace {
+
+bool WriteAll(int fd, std::string_view bytes) { return WriteToDescriptor(fd, bytes) == bytes.size(); }
 
 // umask() can only be read by setting it, which races with other threads; the kernel reports it.
 mode_t ReadUmask() {

@@ -17,6 +17,9 @@ bool ReadFileBytes(const std::wstring& path, std::string& bytes);
 // Writes through a temporary file in the same folder and renames it over the target, so a
 // failed write never leaves a half-written file behind. On failure errno tells why.
 bool WriteFileBytes(const std::wstring& path, std::string_view bytes);
+// Writes `bytes` to an open file descriptor, going on after interruptions. Returns how many were
+// written: all of them, or those before the write that failed (errno then tells why).
+std::size_t WriteToDescriptor(int fd, std::string_view bytes);
 
 // WriteFileBytes in two steps, for a file that may only change once other work has succeeded:
 // Stage writes the new content beside the target (the target is untouched), Publish renames it

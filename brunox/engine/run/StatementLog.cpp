@@ -283,20 +283,8 @@ bool StatementLog::WriteBlock() {
     block_.clear();
     return true;  // the failure was reported when it happened
   }
-  const char* at = block_.data();
-  std::size_t left = block_.size();
-  int error = 0;
-  while (left > 0) {
-    const ssize_t written = ::write(fd_, at, left);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      error = errno;
-      break;
-    }
-    at += written;
-    left -= static_cast<std::size_t>(written);
-  }
-  const std::size_t done = block_.size() - left;
+  const std::size_t done = platform::WriteToDescriptor(fd_, block_);
+  const int error = done < block_.size() ? errno : 0;
   if (error != 0) CutBackToLastWholeLine(done);
   else written_ += done;
   block_.clear();

@@ -63,6 +63,18 @@ bool ColumnMax(CDB_API* connection, const std::wstring& table, const std::wstrin
   return true;
 }
 
+void StartNotInMask(bool table, const std::wstring& start, const std::wstring& mask, int lastValue,
+                    const wchar_t* lastValueText, int fromCall, const wchar_t* startText,
+                    ConstructionError* error) {
+  if (table) {
+    const std::wstring why = platform::Format(L"the value '%ls' does not follow the mask '%ls'",
+                                              start.c_str(), mask.c_str());
+    error->Set(lastValue, platform::Format(lastValueText, why.c_str()));
+  } else {
+    error->Set(fromCall, platform::Format(startText, start.c_str(), mask.c_str()));
+  }
+}
+
 bool ReadStartText(DSynthor* engine, CDB_API* connection, const std::vector<std::wstring>* params,
                    std::wstring* startText, ConstructionError* error, int fromCall,
                    const wchar_t* fromCallText, int lastValue, const wchar_t* lastValueText) {

@@ -57,6 +57,13 @@ bool ReadStartText(DSynthor* engine, CDB_API* connection, const std::vector<std:
                    std::wstring* startText, ConstructionError* error, int fromCall,
                    const wchar_t* fromCallText, int lastValue, const wchar_t* lastValueText);
 
+// A start text that does not follow the counter's mask: in the table form the column's value
+// (`lastValue` with `lastValueText`), else the start of the call (`fromCall` with `startText`, a
+// Format text of two %ls: the start, the mask).
+void StartNotInMask(bool table, const std::wstring& start, const std::wstring& mask, int lastValue,
+                    const wchar_t* lastValueText, int fromCall, const wchar_t* startText,
+                    ConstructionError* error);
+
 struct Reuse;
 
 // A step text read as a whole number of int range; false when it is anything else.

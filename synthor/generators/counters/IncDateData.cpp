@@ -23,7 +23,6 @@ constexpr int kFromCall = 3102;
 constexpr const wchar_t* kFromCallText = L"IncDate: incorrect call '%ls' for From value (%ls)";
 constexpr int kLastValue = 3103;
 constexpr const wchar_t* kLastValueText = L"IncDate: could not calculate last value [%ls]";
-constexpr const wchar_t* kLastValueUnreadable = L"the value '%ls' does not follow the mask '%ls'";
 constexpr const wchar_t* kStartText = L"IncDate: the start '%ls' does not follow the mask '%ls'.";
 constexpr int kBorder = 3104;
 constexpr const wchar_t* kBorderText =
@@ -122,14 +121,8 @@ IncDateData::IncDateData(const std::vector<std::wstring>* params, DSynthor* engi
   // Without a start the counter starts at the epoch; a start that cannot be read is refused,
   // never replaced by it.
   if (!startText.empty() && error.code == 0 && !ReadFields(startText, &start_, &fourDigitYear_)) {
-    if (table)
-      error.Set(kLastValue,
-                platform::Format(kLastValueText,
-                                 platform::Format(kLastValueUnreadable, startText.c_str(),
-                                                  mask_.c_str())
-                                     .c_str()));
-    else
-      error.Set(kFromCall, platform::Format(kStartText, startText.c_str(), mask_.c_str()));
+    counters::StartNotInMask(table, startText, mask_, kLastValue, kLastValueText, kFromCall,
+                             kStartText, &error);
   }
   if (table && error.code == 0) Step(&start_);
   if (!Has(L"DMYHmS", std::wstring(1, unit_).c_str()) || unit_ == 0) {

@@ -21,7 +21,6 @@ constexpr const wchar_t* kStepNumberText = L"IncTime: the step '%ls' is not a wh
 constexpr int kLastValue = 3203;
 constexpr const wchar_t* kLastValueText = L"IncTime: could not calculate last value [%ls]";
 
-constexpr const wchar_t* kLastValueUnreadable = L"the value '%ls' does not follow the mask '%ls'";
 constexpr const wchar_t* kStartText = L"IncTime: the start '%ls' does not follow the mask '%ls'.";
 constexpr int kBorder = 3204;
 constexpr const wchar_t* kBorderText =
@@ -51,14 +50,8 @@ IncTimeData::IncTimeData(const std::vector<std::wstring>* params, DSynthor* engi
   // Without a start the counter starts at midnight; a start that cannot be read is refused,
   // never replaced by it.
   if (!startText.empty() && error.code == 0 && !ReadFields(startText, &start_)) {
-    if (table)
-      error.Set(kLastValue,
-                platform::Format(kLastValueText,
-                                 platform::Format(kLastValueUnreadable, startText.c_str(),
-                                                  mask_.c_str())
-                                     .c_str()));
-    else
-      error.Set(kFromCall, platform::Format(kStartText, startText.c_str(), mask_.c_str()));
+    counters::StartNotInMask(table, startText, mask_, kLastValue, kLastValueText, kFromCall,
+                             kStartText, &error);
   }
   if (unit_ != L'H' && unit_ != L'M' && unit_ != L'm' && unit_ != L'S') error.Set(kUnit, kUnitText);
   if (table && error.code == 0) Step(&start_);
