@@ -420,6 +420,8 @@ bool CDB::FailedByCancel() const {
   if (HasState(ErrorText, L"[HY008]") || HasState(ErrorText, L"[57014]") ||
       HasState(ErrorText, L"[70100]"))
     return true;
+  // The MariaDB driver reports the server's "Query execution was interrupted" as HY018.
+  if ((DBMS == DBMS_MYSQL || DBMS == DBMS_MARIADB) && HasState(ErrorText, L"[HY018]")) return true;
   // The SQLite driver passes the library's SQLITE_INTERRUPT on under the general state.
   return DBMS == DBMS_SQLITE && HasState(ErrorText, L"[HY000]") &&
          ErrorText.find(L"interrupted (9)") != std::wstring::npos;

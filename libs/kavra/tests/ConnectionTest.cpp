@@ -189,6 +189,31 @@ TEST(ConnectionFailure, EmptyDescriptionAndUnconnectedUse) {
   EXPECT_FALSE(CDB::isOK(db->EndTransaction(0)));
 }
 
+// The states each driver gives a statement that a cancel ended, and only those; a later message
+// of the chain counts as well as the first.
+TEST(ConnectionFailure, TheDriversCancelStatesAreKnown) {
+  std::unique_ptr<CDB> db(CDB::newDB(0));
+  const struct {
+    int dbms;
+    std::wstring text;
+    bool cancelled;
+  } cases[] = {
+      {DBMS_POSTGRESQL, L"[57014] ERROR: canceling statement due to user request", true},
+      {DBMS_MSSQL, L"[HY008] Operation canceled", true},
+      {DBMS_MARIADB, L"[HY018] [ma-3.1.15][10.11.19-MariaDB]Query execution was interrupted", true},
+      {DBMS_MYSQL, L"[HY000] first; [70100] Query execution was interrupted", true},
+      {DBMS_POSTGRESQL, L"[HY018] Server declined cancel request", false},
+      {DBMS_MARIADB, L"[42000] You have an error in your SQL syntax", false},
+      {DBMS_SQLITE, L"[HY000] [SQLite]interrupted (9)", true},
+      {DBMS_POSTGRESQL, L"[HY000] interrupted (9)", false},
+  };
+  for (const auto& c : cases) {
+    db->DBMS = c.dbms;
+    db->ErrorText = c.text;
+    EXPECT_EQ(c.cancelled, db->FailedByCancel()) << platform::ToUtf8(c.text);
+  }
+}
+
 TEST(ConnectionFailure, IsOkAcceptsOnlyZero) {
   EXPECT_TRUE(CDB::isOK(0));
   EXPECT_FALSE(CDB::isOK(100));
