@@ -116,6 +116,10 @@ void RunStopRules::ReturnRound(std::atomic<std::int64_t>& claims) const {
   if (doType_ == kRunAllAtLeast) claims.fetch_sub(1);
 }
 
+bool RunStopRules::FailuresReachTotal(std::int64_t failedRounds) const {
+  return doType_ == kRunAllAtLeast && failedRounds >= allTasks_;
+}
+
 bool RunStopRules::StopRequested(const std::atomic<int>& runStop, const ThreadInfo& record) {
   return runStop != 0 || record.Stop != 0;
 }

@@ -49,6 +49,10 @@ class RunStopRules {
   // Worker: a claimed round that was no execution (it failed or was cut short) gives its claim
   // back, for the next round of any thread.
   void ReturnRound(std::atomic<std::int64_t>& claims) const;
+  // Worker, after a failed round: under the run-wide total, true when the run's failed rounds
+  // alone have reached it, which ends the run. Fast failing threads would otherwise fail
+  // thousands of rounds more before the master thread's next look.
+  bool FailuresReachTotal(std::int64_t failedRounds) const;
   // Worker: true when its thread ends after a failed round (StopOnError) rather than going on.
   bool EndAfterFailedRound() const { return stopOnError_; }
   // A stop flag is set: the run's (a stop rule, the user, a value-file shortage) or the thread's.

@@ -208,6 +208,8 @@ bool Worker::RunRounds() {
       record_.LostConnection = true;
       return true;
     }
+    const bool failed = outcome == RoundOutcome::kFailed || outcome == RoundOutcome::kLostConnection;
+    if (failed && rules_.FailuresReachTotal(runner_.FailedRounds)) runner_.Stop = 1;
     if (outcome == RoundOutcome::kFailed && rules_.EndAfterFailedRound()) return true;
     ThinkTime();
     if (outcome == RoundOutcome::kNothingExecuted)

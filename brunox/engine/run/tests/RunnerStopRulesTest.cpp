@@ -134,6 +134,19 @@ TEST_F(RunnerTest, AllTasksEndsAFastLoadAtItsTotal) {
   EXPECT_LE(runner_->TotalExecs, 100 + 8) << "at most one round a thread past the total";
 }
 
+// Rounds that fail take microseconds: the run ends when its failed rounds alone reach the total,
+// not thousands of rounds later at the master thread's next look.
+TEST_F(RunnerTest, AllTasksEndsFastFailingRoundsAtTheTotal) {
+  project_.DoType = kRunAllAtLeast;
+  project_.AllTasks = L"100";
+  project_.StopOnError = 0;
+  AddTask(L"failing", L"select * from no_such_table", 8, 0);
+  RunProject();
+  EXPECT_EQ(0, runner_->TotalExecs);
+  EXPECT_GE(runner_->FailedRounds, 100);
+  EXPECT_LE(runner_->FailedRounds, 100 + 8) << "at most one round a thread past the total";
+}
+
 // Failed rounds are no executions: half of the rounds fail, and the run goes on until 20
 // executed.
 TEST_F(RunnerTest, AllTasksCountsExecutionsOnly) {
