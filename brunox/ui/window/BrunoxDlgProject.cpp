@@ -58,6 +58,8 @@ bool CBrunoxDlg::OpenProject(const std::wstring& path, bool atStart) {
     CLog::State(nullptr);
     return false;
   }
+  // What the pages show goes into the project first, so the save question writes every edit.
+  StoreProjectPages();
   if (g_project.SaveIfModified()) {
     CLog::State(nullptr);
     return false;
@@ -109,7 +111,9 @@ void CBrunoxDlg::OpenRecentFile(int slot) {
 
 void CBrunoxDlg::OnNewProject() {
   PagePackage* page = ProjectPage();
-  if (!page || !page->NewProject()) return;
+  if (!page) return;
+  StoreProjectPages();
+  if (!page->NewProject()) return;
   Disconnect();
   // Every page shows the new project, so none carries a list or a mode over from the one before.
   ReloadProjectPages();

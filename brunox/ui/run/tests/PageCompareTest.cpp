@@ -240,6 +240,36 @@ TEST_F(PageCompareTest, AFileThatIsNotAnInternalReportIsNamedWhenAddedAndWhenCom
   EXPECT_TRUE(page.LastReport().empty());
 }
 
+// A report added and not yet stored by leaving the page is in the project that the save
+// question of New and of Open writes.
+TEST_F(PageCompareTest, TheSaveQuestionOfNewAndOpenKeepsAnAddedReport) {
+  OpenWindow();
+  const std::wstring r = folder;
+  ASSERT_TRUE(platform::WriteFileBytes(r + L"/a.bnxrep", "[Report]\nActiveTasks=1\n"));
+  ASSERT_TRUE(platform::WriteFileBytes(r + L"/b.bnxrep", "[Report]\nActiveTasks=1\n"));
+  const std::wstring other = r + L"/other.bxp";
+  ASSERT_TRUE(Project().Save(other));
+  for (const bool open : {false, true}) {
+    SCOPED_TRACE(open ? "Open" : "New");
+    const std::wstring path = r + (open ? L"/opened.bxp" : L"/renewed.bxp");
+    g_project = Project();
+    g_project.IniReports = {r + L"/a.bnxrep"};
+    ASSERT_TRUE(g_project.Save(path));
+    PageCompare& page = InstallComparePage();
+    ShowPage(PageIndex::PageCompare);
+    Add(page, r + L"/b.bnxrep");
+    g_project.Saved = 0;  // as the window's own page reports the edit
+    ui.answers.push_back(platform::MsgAnswer::Yes);
+    if (open)
+      ASSERT_TRUE(window->OpenProject(other, false));
+    else
+      ASSERT_EQ(CBrunoxDlg::CommandResult::Done, window->OnCommand(kCmdNewProject));
+    Project saved;
+    saved.Load(path);
+    EXPECT_EQ((std::vector<std::wstring>{r + L"/a.bnxrep", r + L"/b.bnxrep"}), saved.IniReports);
+  }
+}
+
 TEST_F(PageCompareTest, EditingTheListMarksTheProjectModified) {
   OpenWindow();
   const std::wstring r = folder;
