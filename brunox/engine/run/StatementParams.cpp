@@ -40,8 +40,8 @@ std::vector<std::wstring> BrunoxRunner::GenerateValues(ThreadInfo* record, Proje
     DGValue value;
     if (!engine.Value(static_cast<int>(i), params[i].PropTempl, &value, nullptr)) {
       const std::wstring error = engine.Error();
-      record->NoteFailure(L"The pattern of ?" + platform::FromUInt(i + 1) + L" (" +
-                          PatternExcerpt(params[i].PropTempl) + L") failed: " + error);
+      record->NoteFailure(L"The pattern '" + PatternExcerpt(params[i].PropTempl) + L"' of ?" +
+                          platform::FromUInt(i + 1) + L" failed: " + error);
       // A value that failed in a run makes the run fail; a preview is no run, and says the
       // failure (the record's) in its own words.
       if (oneOff) continue;

@@ -100,7 +100,8 @@ bool Worker::RunStatement(const std::wstring& text, std::size_t index) {
   if (!CDB::isOK(rc)) {
     StatementFailed(L"Wrong stmt:", statement + L" " + db_->ErrorText,
                     L"Wrong stmt: " + db_->ErrorText,
-                    L"The statement " + PatternExcerpt(statement) + L" failed: " + db_->ErrorText);
+                    L"The statement '" + PatternExcerpt(statement) +
+                        L"' failed: " + db_->ErrorText);
     return false;
   }
   int rows = 0;

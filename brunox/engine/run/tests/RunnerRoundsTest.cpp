@@ -91,7 +91,8 @@ TEST_F(Rounds, FailedRoundsAreCountedApartFromExecutions) {
     EXPECT_EQ(kWorkerFailed, record.State);
     EXPECT_LT(record.MinTime, 40960.0) << "the good rounds are timed";
     // The first failure stays, the driver's text with it; the ones after it are not kept.
-    EXPECT_TRUE(platform::StartsWith(record.Failure(), L"The statement select nosuch_column failed: "))
+    EXPECT_TRUE(platform::StartsWith(record.Failure(),
+                                     L"The statement 'select nosuch_column' failed: "))
         << platform::ToUtf8(record.Failure());
     EXPECT_NE(std::wstring::npos, record.Failure().find(L"nosuch_column"));
   }
@@ -153,7 +154,7 @@ TEST_F(Rounds, AStatementThatFailsAfterTheStopIsAFailedRound) {
   EXPECT_LT(RunProject(), 2.5) << "the stop cut the delay short";
   EXPECT_EQ(1, runner_->FailedRounds);
   EXPECT_EQ(0, runner_->TotalExecs);
-  ExpectThreadsFailed(1, L"The statement select nosuch_column failed: ");
+  ExpectThreadsFailed(1, L"The statement 'select nosuch_column' failed: ");
   int endedFailed = 0;
   for (const RunEventRecord& e : recorder_.Events(kRunThreadState))
     endedFailed += e.b == kThreadEndedFailed ? 1 : 0;

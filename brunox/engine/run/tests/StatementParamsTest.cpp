@@ -185,7 +185,7 @@ TEST_F(GeneratedParams, APatternErrorIsARunErrorOncePerTask) {
   EXPECT_EQ(5, runner_->FailedValues);
   EXPECT_EQ(1u, runner_->RunErrors().size());
 
-  EXPECT_EQ(L"The pattern of ?1 (<red|green) failed: List: <...> list closed incorrectly.",
+  EXPECT_EQ(L"The pattern '<red|green' of ?1 failed: List: <...> list closed incorrectly.",
             record_.Failure())
       << "the thread's first failure, for the window";
 
@@ -193,7 +193,7 @@ TEST_F(GeneratedParams, APatternErrorIsARunErrorOncePerTask) {
   record_.TheTask = &task_;
   Generate(L"?1", /*oneOff=*/true);
   EXPECT_EQ(2u, ui_.messages.size()) << "a preview tells the failure in its own words";
-  EXPECT_EQ(L"The pattern of ?1 (<red|green) failed: List: <...> list closed incorrectly.",
+  EXPECT_EQ(L"The pattern '<red|green' of ?1 failed: List: <...> list closed incorrectly.",
             record_.Failure());
   EXPECT_EQ(5, runner_->FailedValues) << "a preview counts nothing";
 }

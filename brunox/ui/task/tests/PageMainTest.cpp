@@ -202,7 +202,7 @@ TEST_F(PageMainTest, APatternThatFailsFailsTheTestAndRunsNothing) {
   // One box, the test's: no pattern message of its own before it.
   const std::wstring text = Tested(platform::MsgIcon::Error);
   EXPECT_TRUE(platform::StartsWith(
-      text, L"insert into t values ('?1', '?2')\r\n\r\nThe pattern of ?2 ($nosuch(1)) failed: "))
+      text, L"insert into t values ('?1', '?2')\r\n\r\nThe pattern '$nosuch(1)' of ?2 failed: "))
       << platform::ToUtf8(text);
   EXPECT_TRUE(platform::EndsWith(text, L"\r\n\r\nNothing was run.")) << platform::ToUtf8(text);
   EXPECT_TRUE(Column(L"select a from t").empty()) << "nothing ran";

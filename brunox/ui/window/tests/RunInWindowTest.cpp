@@ -629,7 +629,7 @@ TEST_F(RunInWindowTest, FailuresOfTheRunAreToldOnTheRowsAndAfterTheRun) {
     SCOPED_TRACE(row);
     EXPECT_EQ(QStringLiteral("Error found"), list.index(row, 2).data().toString());
   }
-  EXPECT_TRUE(platform::StartsWith(tip(0), L"The statement SELECT * FROM no_such_table failed: "))
+  EXPECT_TRUE(platform::StartsWith(tip(0), L"The statement 'SELECT * FROM no_such_table' failed: "))
       << platform::ToUtf8(tip(0));
   EXPECT_NE(std::wstring::npos, tip(0).find(L"no such table")) << platform::ToUtf8(tip(0));
   EXPECT_EQ(L"Value file: The file '" + missing + L"' does not exist.", tip(2));
@@ -639,8 +639,8 @@ TEST_F(RunInWindowTest, FailuresOfTheRunAreToldOnTheRowsAndAfterTheRun) {
   ASSERT_EQ(1u, ui.messages.size());
   const std::wstring& text = ui.messages[0].text;
   EXPECT_TRUE(platform::StartsWith(text, L"Tasks of the run failed:\n\nTask 'broken': 2 of 2 "
-                                         L"threads failed. The first: The statement SELECT * "
-                                         L"FROM no_such_table failed: "))
+                                         L"threads failed. The first: The statement 'SELECT * "
+                                         L"FROM no_such_table' failed: "))
       << platform::ToUtf8(text);
   EXPECT_NE(std::wstring::npos, text.find(L"\n\nTask 'valueless': 1 of 1 thread failed. The first: "
                                           L"Value file: The file '" + missing +
