@@ -1,9 +1,13 @@
 #pragma once
 // Answers the modal dialogs a test provokes: each answer waits (polling on a timer) for the next
 // modal dialog to open and then acts on it, in the order the answers were queued. What the
-// dialogs said is recorded, so tests can check message texts after the fact.
+// dialogs said is recorded, so tests can check message texts after the fact. A dialog that stays
+// open long after its answer, or with none queued, is closed and recorded rather than left to
+// hang the test.
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <deque>
@@ -38,7 +42,10 @@ class ModalAnswerer : public QObject {
 
   std::deque<std::function<void(QWidget*)>> answers_;
   QTimer* timer_;
-  QWidget* lastAnswered_ = nullptr;
+  // Guarded pointers: a dialog built on the stack may come up again at the same address.
+  QPointer<QWidget> lastAnswered_;
+  QPointer<QWidget> watched_;
+  QElapsedTimer watchedSince_;
 };
 
 }  // namespace testsupport
