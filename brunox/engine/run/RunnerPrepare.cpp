@@ -111,7 +111,9 @@ int BrunoxRunner::PrepareOneTask(Task& task, int index) {
     // Creating ten thousand threads takes a while: a stop must not wait for all of them.
     if (Stop) break;
     if (ThreadsStarted >= kMaxThreads) {
-      ReportRunError(platform::Format(L"Thread limit %d exceeds.", kMaxThreads));
+      ReportRunError(platform::Format(L"Thread limit %d exceeds.", kMaxThreads) +
+                     L" The run went on with the threads started; task '" + task.Name +
+                     L"' and the tasks after it start no more.");
       result = -2;
       break;
     }

@@ -50,7 +50,9 @@ TEST_F(RunnerTest, ThreadLimit) {
   EXPECT_EQ(BrunoxRunner::kMaxThreads, runner_->TotalExecs);
   std::wstring log;
   ASSERT_TRUE(platform::ReadTextFile(logFile, log));
-  EXPECT_NE(std::wstring::npos, log.find(L"Thread limit 10240 exceeds."));
+  EXPECT_NE(std::wstring::npos,
+            log.find(L"Thread limit 10240 exceeds. The run went on with the threads started; "
+                     L"task 'many' and the tasks after it start no more."));
   EXPECT_FALSE(runner_->IsRunning());
 }
 
