@@ -189,6 +189,8 @@ bool Worker::RunRounds() {
     // A value can come from a query of its own, on a server that stopped answering.
     if (LeftBehind()) return false;
     if (valueFileFailed_) {
+      // The round never runs: its place in the run-wide total goes to the other threads.
+      rules_.ReturnRound(runner_.ClaimedRounds);
       record_.State = kWorkerFailed;
       return true;
     }

@@ -6,7 +6,9 @@
 #include <thread>
 
 #include "RunnerTestSupport.h"
+#include "brunox/engine/run/ValueFile.h"
 #include "platform/Text.h"
+#include "platform/TextFile.h"
 
 namespace runnertest {
 namespace {
@@ -163,6 +165,30 @@ TEST_F(RunnerTest, AllTasksCountsExecutionsOnly) {
   EXPECT_GE(runner_->TotalExecs, 20);
   EXPECT_LE(runner_->TotalExecs, 20 + 2);
   EXPECT_GE(runner_->FailedRounds, 18);
+}
+
+// A round that its value file could not feed gives its place in the total back: the other
+// threads go on to the total rather than wait for a round that never runs.
+TEST_F(RunnerTest, AllTasksReachesItsTotalPastARoundAValueFileCouldNotFeed) {
+  project_.DoType = kRunAllAtLeast;
+  project_.AllTasks = L"300";
+  const std::wstring values = folder_ + L"/values.txt";
+  ASSERT_TRUE(platform::WriteFileBytes(
+      values, std::string(ValueFile::kMaxLineBytes + 1, 'x') + "\n1\n"));
+  Task& fed = AddTask(L"fed", L"select ?1", 1, 0);
+  fed.File = values;
+  fed.TDU = kEachThreadReadsFile;
+  fed.ParamType = kParamsFromFile;
+  AddTask(L"plain", L"select 1", 2, 0);
+  // Without the mend the run would last for ever: the watchdog turns that into a failure.
+  recorder_.react = [this](const RunEventRecord& e) {
+    if (e.code == kRunProgress && e.a >= 10) runner_->Stop = 1;
+    return 0;
+  };
+  const double seconds = RunProject();
+  EXPECT_LT(seconds, 8.0);
+  EXPECT_GE(runner_->TotalExecs, 300);
+  EXPECT_EQ(1u, runner_->RunErrors().size());
 }
 
 TEST_F(RunnerTest, AtLeastWaitsForTheSlowestThread) {
