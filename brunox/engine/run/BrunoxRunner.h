@@ -165,10 +165,11 @@ class BrunoxRunner {
                      std::wstring* error = nullptr);
   // The fields of value-file line `number` of the record's task, as many as the statement has
   // markers (`markers`, HighestMarker) at least: the missing ones are empty, and the program log
-  // says so once per task, naming the file and the line.
+  // says so once per task, naming the file and the line. *shortLineSeen is the calling thread's
+  // own flag: set at its first short line, after which the task's telling is not looked up again.
   std::vector<std::wstring> FieldsOfLine(const ThreadInfo& record, const std::wstring& line,
                                          std::size_t number, wchar_t separator,
-                                         std::size_t markers);
+                                         std::size_t markers, bool* shortLineSeen);
   // NextValueLine, then PrepareOneLine. A file without lines leaves the markers as they are.
   void PrepareOneStmt(std::wstring* text, ValueFile* file, wchar_t separator);
   // The value file a worker reads: the task's shared one, or a new one put into *own, which the

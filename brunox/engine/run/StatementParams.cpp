@@ -99,11 +99,14 @@ bool BrunoxRunner::NextValueLine(ValueFile* file, std::wstring* line, std::size_
 
 std::vector<std::wstring> BrunoxRunner::FieldsOfLine(const ThreadInfo& record,
                                                      const std::wstring& line, std::size_t number,
-                                                     wchar_t separator, std::size_t markers) {
+                                                     wchar_t separator, std::size_t markers,
+                                                     bool* shortLineSeen) {
   std::vector<std::wstring> fields = platform::Split(line, separator);
   if (fields.size() >= markers) return fields;
-  bool first;
-  {
+  bool first = false;
+  // The run-wide set is looked at once per thread, not on every round that meets a short line.
+  if (!*shortLineSeen) {
+    *shortLineSeen = true;
     std::lock_guard lock(runErrorsMutex_);
     first = shortLineTasks_.insert(record.TaskIndex).second;
   }

@@ -107,6 +107,7 @@ class Worker {
   ValueFile* valueFile_ = nullptr;  // ownValueFile_, or the task's shared one
   bool valueFileOpen_ = false;
   bool valueFileFailed_ = false;  // a line could not be read: no round runs without its values
+  bool shortLineSeen_ = false;    // a line had fewer fields than markers (FieldsOfLine)
   wchar_t separator_ = L'\t';
   bool withoutSemicolon_ = false;
   ResultFile resultFile_;

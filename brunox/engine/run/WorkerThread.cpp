@@ -261,7 +261,7 @@ std::optional<std::vector<std::wstring>> Worker::NextValues() {
   const std::size_t markers = script_->HighestMarker();
   if (record_.HasValueLine)
     return runner_.FieldsOfLine(record_, record_.ValueLine, record_.ValueLineNumber, separator_,
-                                markers);
+                                markers, &shortLineSeen_);
   if (!valueFileOpen_) return std::nullopt;
   std::wstring line;
   std::size_t number = 0;
@@ -273,7 +273,7 @@ std::optional<std::vector<std::wstring>> Worker::NextValues() {
     valueFileFailed_ = true;
     return std::nullopt;
   }
-  return runner_.FieldsOfLine(record_, line, number, separator_, markers);
+  return runner_.FieldsOfLine(record_, line, number, separator_, markers, &shortLineSeen_);
 }
 
 void Worker::BackOff() {
