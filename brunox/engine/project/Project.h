@@ -27,6 +27,10 @@ enum RunMode {
 class Project {
  public:
   static constexpr int kCounterSlots = 5;
+  // The most tasks, and parameters of a task, that a project file is read with: a hostile or
+  // damaged file may claim any count, and these are far beyond any real project.
+  static constexpr int kMostTasks = 10000;
+  static constexpr int kMostParams = 1000;
 
   int DoType = kRunUntilStopped;
   // DoType as the project file wrote it when that was no whole number ("abc", "1.5", "", one past

@@ -13,9 +13,7 @@
 
 namespace {
 
-// A hostile or damaged file may claim any count; these are far beyond any real project.
-constexpr int kMaxTasks = 10000;
-constexpr int kMaxParams = 1000;
+// A hostile or damaged file may claim any count; this is far beyond any real project.
 constexpr int kMaxIniReports = 10000;
 
 const wchar_t kProjectFilter[] = L"Ovra DB Brunox projects (*.bxp)|*.bxp|All Files(*.*)|*.*||";
@@ -108,7 +106,7 @@ void Task::Load(CSysReg& f, int index) {
 
   // A parameter none of whose keys is present is not in the file: stopping there keeps a small
   // file that claims huge counts from making millions of records.
-  const int params = ClampCount(f.Read(L"Params", 0), kMaxParams);
+  const int params = ClampCount(f.Read(L"Params", 0), Project::kMostParams);
   Params.clear();
   for (int n = 0; n < params && TaskParam::IsInFile(f, n); ++n) {
     TaskParam p;
@@ -189,7 +187,7 @@ void Project::Load(const std::wstring& path) {
   for (int i = 0; i < reports && f.HasKey(L"IniReport" + platform::FromInt(i)); ++i)
     IniReports.push_back(f.ReadByNo(L"IniReport", i, L""));
 
-  const int tasks = ClampCount(f.Read(L"Tasks", 0), kMaxTasks);
+  const int tasks = ClampCount(f.Read(L"Tasks", 0), Project::kMostTasks);
   Tasks.clear();
   for (int i = 0; i < tasks && f.HasSection(TaskSection(i)); ++i) {
     Task task;

@@ -5,6 +5,7 @@
 #include <limits>
 #include <system_error>
 
+#include "brunox/engine/project/Project.h"
 #include "mervis/SysReg.h"
 #include "platform/Text.h"
 #include "platform/TextFile.h"
@@ -28,7 +29,6 @@ bool LooksBinary(const std::wstring& text) {
 const wchar_t* const kRunLimitKeys[] = {L"Seconds", L"EachTasks", L"AllTasks", L"AtLeast"};
 const wchar_t* const kPackageNumberKeys[] = {L"OpenReport", L"ShowPlan", L"pcIsReport",
                                              L"pcIsSQL",    L"pcIsText", L"IniReports"};
-constexpr int kCounterSlots = 5;  // PerfEnabled0 to PerfEnabled4
 const wchar_t* const kTaskNumberKeys[] = {
     L"AllRows",    L"Delay",         L"DelayMax",           L"Priority",  L"SQLDelay",
     L"Rows",       L"Threads",       L"ExecCntr",           L"TDU",       L"isActive",
@@ -38,9 +38,6 @@ const wchar_t* const kTaskNumberKeys[] = {
 const wchar_t* const kConnectionNumberKeys[] = {L"Kind", L"ManualCommit", L"DsType"};
 const wchar_t* const kParamNumberKeys[] = {L"PropMethod",  L"PropFrom",  L"PropTo",
                                            L"PropLenFrom", L"PropLenTo", L"PropStrType"};
-// As many as the loader reads at most.
-constexpr long long kMostTasks = 10000;
-constexpr long long kMostParams = 1000;
 
 // Checks the number keys of the current section; an empty value is the default, as before.
 class NumberKeys {
@@ -73,15 +70,17 @@ std::wstring NumberProblems(CSysReg& file) {
   file.Section(L"Package", 0);
   for (const wchar_t* key : kRunLimitKeys) keys.Check(key, false);
   for (const wchar_t* key : kPackageNumberKeys) keys.Check(key, true);
-  for (int slot = 0; slot < kCounterSlots; ++slot)
+  for (int slot = 0; slot < Project::kCounterSlots; ++slot)
     keys.Check(L"PerfEnabled" + platform::FromInt(slot), true);
-  const long long tasks = std::clamp(keys.Check(L"Tasks", true), 0LL, kMostTasks);
+  const long long tasks =
+      std::clamp<long long>(keys.Check(L"Tasks", true), 0, Project::kMostTasks);
   for (long long i = 0; i < tasks; ++i) {
     const std::wstring section = L"Task" + platform::FromInt(i);
     if (!file.HasSection(section)) break;  // where the loader stops too
     file.Section(section, 0);
     for (const wchar_t* key : kTaskNumberKeys) keys.Check(key, true);
-    const long long params = std::clamp(keys.Check(L"Params", true), 0LL, kMostParams);
+    const long long params =
+        std::clamp<long long>(keys.Check(L"Params", true), 0, Project::kMostParams);
     for (long long n = 0; n < params; ++n)
       for (const wchar_t* key : kParamNumberKeys) keys.Check(key + platform::FromInt(n), true);
     const std::wstring connection = L"TaskCon" + platform::FromInt(i);
