@@ -191,7 +191,9 @@ TEST(ConsoleProcess, AProgramLogThatCannotBeWrittenIsToldAndItsDetailsPrinted) {
   EXPECT_EQ(b.Err().find(told), b.Err().rfind(told)) << "once";
   EXPECT_TRUE(Has(b.Err(), "ERROR Wrong stmt:")) << b.Both();
   EXPECT_TRUE(Has(b.Err(), "no_such_table")) << b.Both();
-  EXPECT_TRUE(Has(b.Out(), "Threads with a failing statement: 2. The details are above on "
+  EXPECT_TRUE(Has(b.Out(), "Threads with a failing statement: 2. The first: The statement "
+                           "'insert into no_such_table values (1)' failed: [HY000] [SQLite]no "
+                           "such table: no_such_table (1). The details are above on "
                            "standard error: the program log cannot be written.\n"))
       << b.Both();
   EXPECT_FALSE(Has(b.Both(), "See the log for details")) << b.Both();
@@ -226,7 +228,10 @@ TEST(ConsoleProcess, FailingStatementFailsTheRun) {
   Brunox b({"-c", Utf8(WriteSqliteProject(L"failing.bxp", p))});
   EXPECT_EQ(2, b.Run()) << b.Both();
   EXPECT_TRUE(Has(b.Out(), " s: 3 threads, 0 executions")) << b.Both();
-  EXPECT_TRUE(Has(b.Out(), "Threads with a failing statement: 3. See the log for details: " +
+  // The cause is named where the user looks, not only in the program log.
+  EXPECT_TRUE(Has(b.Out(), "Threads with a failing statement: 3. The first: The statement 'insert "
+                           "into no_such_table values (1)' failed: [HY000] [SQLite]no such "
+                           "table: no_such_table (1). See the log for details: " +
                                b.LogPath() + "\n"))
       << b.Both();
   EXPECT_TRUE(Has(b.Log(), "no_such_table")) << b.Log();
@@ -830,8 +835,8 @@ TEST(ConsoleProcess, ThreadsThatLoseTheirConnectionEndAndAreNamed) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, seconds(15)) << b.Both();
   EXPECT_TRUE(Has(b.Out(), " s: 2 threads, 0 executions")) << b.Both();
   EXPECT_TRUE(Has(b.Out(), ", 2 failed rounds.\n")) << b.Both();
-  EXPECT_TRUE(Has(b.Out(), "\nThreads that lost their connection: 2. See the log for details: " +
-                               b.LogPath() + "\n"))
+  EXPECT_TRUE(Has(b.Out(), "\nThreads that lost their connection: 2. The first: ")) << b.Both();
+  EXPECT_TRUE(Has(b.Out(), ". See the log for details: " + b.LogPath() + "\n"))
       << b.Both();
   EXPECT_FALSE(Has(b.Out(), "Threads with a failing statement")) << b.Both();
 }

@@ -415,10 +415,11 @@ CBrunoxApp::RunOutcome CBrunoxApp::OutcomeOf(const BrunoxRunner& runner) {
     if (state == kWorkerRunning || state == kWorkerFailed) ++outcome.ran;
     // A thread that could not begin its rounds (its script or value file) is a run error, which
     // names the cause; it ran no statement.
-    if (record.LostConnection)
-      ++outcome.lostConnection;
-    else if (state == kWorkerFailed && record.FailedRounds > 0)
-      ++outcome.failedThreads;
+    if (record.LostConnection) {
+      if (++outcome.lostConnection == 1) outcome.firstLostConnection = record.Failure();
+    } else if (state == kWorkerFailed && record.FailedRounds > 0) {
+      if (++outcome.failedThreads == 1) outcome.firstFailure = record.Failure();
+    }
     // A thread left behind waiting for its turn never tried; one left inside its connect did not
     // fail to connect: it is named with the threads left behind.
     if (state == kWorkerStoppedBeforeConnect || (record.Abandoned && record.WaitingToConnect))
@@ -478,20 +479,18 @@ int CBrunoxApp::TellRunOutcome(platform::UiServices& ui, bool namesStatementLog)
   if (outcome.failedValues > 0)
     text += L", " + platform::FromInt(outcome.failedValues) + L" values whose pattern failed";
   text += L".\n";
-  if (outcome.failedThreads > 0)
-    text += L"Threads with a failing statement: " + platform::FromInt(outcome.failedThreads) +
-            L". " + SeeTheLog() + L"\n";
-  if (outcome.lostConnection > 0)
-    text += L"Threads that lost their connection: " + platform::FromInt(outcome.lostConnection) +
-            L". " + SeeTheLog() + L"\n";
-  if (outcome.unconnected > 0) {
-    text += L"Threads that could not connect: " + platform::FromInt(outcome.unconnected) + L". ";
-    if (!g_runner->FirstConnectFailure().empty()) {
-      text += L"The first: " + platform::TrimRight(g_runner->FirstConnectFailure(), L" \t\r\n.") +
-              L". ";
-    }
+  // Each kind of failed thread with the driver's first message: the cause, where a user looks.
+  const auto tellThreads = [&text](const wchar_t* what, int count, const std::wstring& first) {
+    if (count == 0) return;
+    text += what + platform::FromInt(count) + L". ";
+    if (!first.empty()) text += L"The first: " + platform::TrimRight(first, L" \t\r\n.") + L". ";
     text += SeeTheLog() + L"\n";
-  }
+  };
+  tellThreads(L"Threads with a failing statement: ", outcome.failedThreads, outcome.firstFailure);
+  tellThreads(L"Threads that lost their connection: ", outcome.lostConnection,
+              outcome.firstLostConnection);
+  tellThreads(L"Threads that could not connect: ", outcome.unconnected,
+              g_runner->FirstConnectFailure());
   if (outcome.neverTried > 0)
     text += L"Threads that never tried to connect: " + platform::FromInt(outcome.neverTried) +
             L" (the run ended while they waited for their turn).\n";

@@ -49,6 +49,9 @@ class CBrunoxApp : public CSmApp {
     int ran = 0;            // threads that connected
     int failedThreads = 0;  // threads with a failing statement, but not those below
     int lostConnection = 0;  // threads that ended because their connection was lost
+    // What the first of those threads (in the order they were started) noted as its failure.
+    std::wstring firstFailure;
+    std::wstring firstLostConnection;
     int unconnected = 0;    // threads that could not connect
     int neverTried = 0;     // threads the run ended while they waited for their turn to connect
     int leftBehind = 0;     // threads the run ended without, inside a database call
