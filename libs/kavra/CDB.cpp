@@ -78,6 +78,10 @@ CDB* CDB::newDB(DS_TYPE type) {
 
 struct CDB::CancelPoint {
   std::mutex mutex;          // guards stmt being made and freed against a cancel
+  // Taken before `mutex` by SendCancel only, never while the driver cancels: a helper thread
+  // whose cancel has not returned holds `mutex`, and its request is the one given back then.
+  std::mutex sendMutex;
+  std::shared_ptr<CancelRequest> lastSent;  // the request of the last helper thread (sendMutex)
   void* stmt = nullptr;      // the own statement, null while not connected
   bool callRunning = false;  // stmt is inside ExecDirect or Fetch
   std::uint64_t calls = 0;   // the calls begun so far; names the one running
@@ -436,6 +440,10 @@ int CDB::Cancel() {
 }
 
 std::shared_ptr<CancelRequest> CDB::SendCancel() {
+  std::lock_guard sending(cancelPoint_->sendMutex);
+  if (cancelPoint_->lastSent &&
+      cancelPoint_->lastSent->Current() == CancelRequest::Outcome::kPending)
+    return cancelPoint_->lastSent;
   auto request = std::make_shared<CancelRequest>();
   std::uint64_t call;
   {
@@ -458,6 +466,7 @@ std::shared_ptr<CancelRequest> CDB::SendCancel() {
     request->Answer(CancelRequest::Outcome::kFailed);
   }
   pthread_attr_destroy(&attributes);
+  cancelPoint_->lastSent = request;
   return request;
 }
 

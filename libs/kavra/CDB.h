@@ -84,9 +84,10 @@ class CDB {
   int Cancel();
   // The cancel of Cancel, sent from a helper thread of its own: returns at once, whatever the
   // driver does with it. It stops the call under way when it was sent, never a later one (with
-  // nothing under way it answers kNothingRunning at once, without a thread). The object may be
-  // closed or deleted meanwhile; its statement is then freed only once the driver has returned
-  // from the cancel.
+  // nothing under way it answers kNothingRunning at once, without a thread). While the driver
+  // has not returned from the last cancel sent, that request is given back and nothing new is
+  // sent. The object may be closed or deleted meanwhile; its statement is then freed only once
+  // the driver has returned from the cancel.
   std::shared_ptr<CancelRequest> SendCancel();
   // SendCancel, then waits for the driver's answer for at most `patience` (kPending after that).
   // The one way to cancel what a connection runs without the risk of waiting for ever.

@@ -86,9 +86,7 @@ bool SqlScriptRun::Start(CDB& db, Script script, OutcomeSink outcome, EndSink en
 void SqlScriptRun::Cancel() {
   cancelled_ = true;
   if (!db_ || ended_.load()) return;
-  std::lock_guard lock(cancelMutex_);
-  if (lastCancel_ && lastCancel_->Current() == CancelRequest::Outcome::kPending) return;
-  lastCancel_ = db_->SendCancel();
+  db_->SendCancel();
 }
 
 void SqlScriptRun::Wait() {

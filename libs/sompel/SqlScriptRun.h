@@ -4,14 +4,11 @@
 // as plain values; nothing here touches a widget.
 #include <atomic>
 #include <functional>
-#include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "kavra/CancelRequest.h"
 #include "kavra/ConnInfo.h"
 
 class CDB;
@@ -92,8 +89,6 @@ class SqlScriptRun {
   std::thread thread_;
   std::atomic<bool> cancelled_{false};
   std::atomic<bool> ended_{false};
-  std::mutex cancelMutex_;
-  std::shared_ptr<CancelRequest> lastCancel_;  // cancelMutex_
 };
 
 }  // namespace sompel

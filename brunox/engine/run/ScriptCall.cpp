@@ -48,9 +48,10 @@ bool ScriptCall::WaitFor(std::chrono::milliseconds slice) {
 }
 
 bool ScriptCall::Cancel() {
-  if (lastCancel_ && lastCancel_->Current() == CancelRequest::Outcome::kPending) return false;
-  lastCancel_ = db_->SendCancel();
-  if (!lastCancel_) return false;
+  // A cancel the driver has not answered yet comes back as it was: nothing new was sent.
+  std::shared_ptr<CancelRequest> sent = db_->SendCancel();
+  if (!sent || sent == lastCancel_) return false;
+  lastCancel_ = std::move(sent);
   const CancelRequest::Outcome outcome = lastCancel_->Current();
   return outcome != CancelRequest::Outcome::kNothingRunning &&
          outcome != CancelRequest::Outcome::kFailed;

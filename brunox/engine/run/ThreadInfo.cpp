@@ -65,8 +65,10 @@ void ThreadInfo::SetConnection(CDB* db) {
 bool ThreadInfo::CancelStatement() {
   std::lock_guard lock(connectionMutex_);
   if (!connection_ || !InStatement) return false;
-  if (lastCancel_ && lastCancel_->Current() == CancelRequest::Outcome::kPending) return false;
   CancelSent = true;
-  lastCancel_ = connection_->SendCancel();
+  // A cancel the driver has not answered yet comes back as it was: nothing new was sent.
+  std::shared_ptr<CancelRequest> sent = connection_->SendCancel();
+  if (sent == lastCancel_) return false;
+  lastCancel_ = std::move(sent);
   return true;
 }

@@ -6,7 +6,10 @@
 #include <thread>
 
 #include "DbTestSupport.h"
+#include "kavra/CancelRequest.h"
 #include "platform/Text.h"
+#include "testsupport/TcpRelay.h"
+#include "testsupport/TestEnv.h"
 
 namespace kavra_test {
 namespace {
@@ -242,6 +245,37 @@ TEST_P(StatementTest, ACancelSentFromAHelperThreadEndsALongStatement) {
   EXPECT_TRUE(db_->FailedByCancel()) << platform::ToUtf8(db_->ErrorText);
   db_->CloseCursor();
   EXPECT_EQ(Column(db_.get(), L"SELECT 9"), std::vector<std::wstring>{L"9"});
+}
+
+// The server answers nothing, not even the session the driver's cancel opens: that cancel never
+// returns. Whoever cancels again gets the pending request back at once, never waits behind it.
+TEST(FrozenServerCancel, ACancelWhileTheLastOneHasNotReturnedComesBackAtOnce) {
+  REQUIRE_POSTGRES();
+  testsupport::TcpRelay relay(testsupport::PostgresPort());
+  ASSERT_NE(0, relay.Port());
+  std::unique_ptr<CDB> db(CDB::newDB(0));
+  CONN_INFO info;
+  info.Kind = CONN_STRING;
+  info.ConnString = testsupport::PostgresConnStringAt(relay.Port());
+  ASSERT_EQ(db->OpenConnection(&info), 0) << platform::ToUtf8(db->ErrorText);
+  std::thread owner([&] { db->Execute(L"SELECT pg_sleep(30)"); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  relay.Freeze();
+  const std::shared_ptr<CancelRequest> first = db->SendCancel();
+  // Should a second cancel wait behind the first, the relay lets go after a while.
+  std::atomic<bool> done{false};
+  std::thread letGo([&] {
+    for (int i = 0; i < 200 && !done; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    relay.Close();
+  });
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(CancelRequest::Outcome::kPending, db->CancelWithin(std::chrono::milliseconds(200)));
+  EXPECT_EQ(first, db->SendCancel());
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+  done = true;
+  letGo.join();
+  owner.join();
 }
 
 TEST_P(StatementTest, CancelWithoutAConnectionSaysSo) {
