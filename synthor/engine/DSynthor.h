@@ -125,7 +125,8 @@ class SYNTHOR_API DSynthor {
   // What the generators called in `text` (nested calls too) would read from this machine, found
   // from the text alone: nothing is compiled, loaded or started. A file as its generator opens it
   // (path macros expanded); a folder whose every file a generator reads; `libraryPath` for the
-  // value-library functions. Web sources are left out.
+  // value-library functions, and for a `$text` whose source is no file here. Web sources are left
+  // out.
   struct FileRead {
     std::wstring path;
     bool folder = false;

@@ -3,6 +3,7 @@
 
 #include "mervis/Macros.h"
 #include "platform/Text.h"
+#include "platform/TextFile.h"
 #include "synthor/engine/DSynthor.h"
 #include "synthor/engine/compiler/FunctionCallParser.h"
 #include "synthor/generators/base/FunctionTable.h"
@@ -53,8 +54,17 @@ std::vector<DSynthor::FileRead> DSynthor::FilesRead(const std::wstring& text,
     const FunctionCallText call = ParseFunctionCall(text, pos);
     if (call.error != 0) continue;
     const auto argument = static_cast<std::size_t>(reads.argument);
-    if (argument >= call.args.size() || call.args[argument].empty()) continue;
-    const std::wstring path = PathMacros(call.args[argument]);
+    const bool named = argument < call.args.size() && !call.args[argument].empty();
+    const std::wstring path = named ? PathMacros(call.args[argument]) : std::wstring();
+    if (reads.kind == FileInput::kFileOrValueLibrary) {
+      // As the generator tells them apart: a source that is no file here names library content.
+      if (!path.empty() && platform::FileExists(path))
+        files.push_back({path, false, function});
+      else
+        files.push_back({libraryPath, false, function});
+      continue;
+    }
+    if (!named) continue;
     if (IsWebSource(path)) continue;
     files.push_back({path, reads.kind == FileInput::kFolder, function});
   }

@@ -65,6 +65,7 @@ int Cvt(const FunctionCall& call) {
 
 void RegisterDataFunctions(FunctionTable& table) {
   table.AddBuiltin(L"group", MASK_GROUP, &Group);
-  table.AddBuiltin(L"text", MASK_TEXT, &Text);
+  // The phrase file its source names, or the value library's phrases (TextPhrases::PhrasesOf).
+  table.AddBuiltin(L"text", MASK_TEXT, &Text, {FileInput::kFileOrValueLibrary, 1});
   table.AddBuiltin(L"cvt", MASK_CVT, &Cvt);
 }

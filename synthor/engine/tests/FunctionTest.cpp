@@ -4,9 +4,14 @@
 #include <ctime>
 #include <vector>
 
+#include <unistd.h>
+
+#include "mervis/Macros.h"
+#include "platform/TextFile.h"
 #include "synthor/engine/NamedGen.h"
 #include "synthor/engine/tests/EngineFixture.h"
 #include "testsupport/CaseNames.h"
+#include "testsupport/TestEnv.h"
 
 namespace engine_test {
 namespace {
@@ -262,6 +267,26 @@ TEST(FilesRead, EveryGeneratorThatReadsAFileNamesIt) {
                 L"$json /d/d.json", L"$msaccess /d/e.mdb", L"$msexcel /d/f.xlsx",
                 L"$msexcelgroup /d/g.xlsx", L"$script /d/h.sh", L"$scriptgroup /d/i.sh",
                 L"$lib /lib/library.sqlite", L"$file /d/nested.txt"}),
+            seen);
+}
+
+// $text reads its source as a phrase file when one is there (path macros expanded), else the
+// library's phrases: a missing file, a language and no source at all read the library.
+TEST(FilesRead, TextNamesItsPhraseFileOrTheLibrary) {
+  const std::wstring path = testsupport::NewScratchPath(L"phrases.txt");
+  ASSERT_TRUE(platform::WriteTextFileUtf8(path, L"one\n"));
+  const std::wstring name = L"brunox-read-phrases-" + platform::FromInt(::getpid()) + L".txt";
+  const std::wstring inTemp = platform::JoinPath(PathMacros(L"$TEMP$"), name);
+  ASSERT_TRUE(platform::WriteTextFileUtf8(inTemp, L"two\n"));
+  const std::wstring pattern = L"$text(20," + path + L")$text(9,$TEMP$/" + name +
+                               L")$text(20," + path + L".gone)$text(20,DE)$text()";
+  std::vector<std::wstring> seen;
+  for (const DSynthor::FileRead& file : DSynthor::FilesRead(pattern, L"/lib/library.sqlite"))
+    seen.push_back(file.function + L" " + file.path + (file.folder ? L"/" : L""));
+  platform::RemoveFile(inTemp);
+  EXPECT_EQ((std::vector<std::wstring>{L"$text " + path, L"$text " + inTemp,
+                                       L"$text /lib/library.sqlite", L"$text /lib/library.sqlite",
+                                       L"$text /lib/library.sqlite"}),
             seen);
 }
 

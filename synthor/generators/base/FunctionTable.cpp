@@ -43,10 +43,12 @@ const FunctionEntry* FunctionTable::Find(std::wstring_view name) const {
   return it == entries_.end() ? nullptr : &it->second;
 }
 
-bool FunctionTable::AddBuiltin(std::wstring_view name, int opCode, BuiltinCompiler compiler) {
+bool FunctionTable::AddBuiltin(std::wstring_view name, int opCode, BuiltinCompiler compiler,
+                               FileInput reads) {
   FunctionEntry entry;
   entry.opCode = opCode;
   entry.compiler = compiler;
+  entry.reads = reads;
   return compiler != nullptr && Add(name, entry);
 }
 

@@ -57,6 +57,7 @@ struct FileInput {
     kFile,          // the file the argument names
     kFolder,        // every file of the folder the argument names
     kValueLibrary,  // the engine's value library; no argument names it
+    kFileOrValueLibrary,  // the file the argument names when it exists, else the value library
   };
   Kind kind = kNone;
   int argument = 0;  // from 0
@@ -81,7 +82,8 @@ class SYNTHOR_API FunctionTable {
   const FunctionEntry* Find(std::wstring_view name) const;
 
   // False when the name is taken already (the first registration stays).
-  bool AddBuiltin(std::wstring_view name, int opCode, BuiltinCompiler compiler);
+  bool AddBuiltin(std::wstring_view name, int opCode, BuiltinCompiler compiler,
+                  FileInput reads = {});
   bool AddGenerator(std::wstring_view name, int opCode, GeneratorFactory factory,
                     FileInput reads = {});
 
