@@ -50,7 +50,10 @@ std::wstring InMaskLayout(const std::wstring& text, const std::wstring& mask) {
 }
 
 DateReading ReadDate(const std::wstring& given, const std::wstring& mask) {
-  const std::wstring text = InMaskLayout(given, mask);
+  return ReadLaidOutDate(InMaskLayout(given, mask), mask);
+}
+
+DateReading ReadLaidOutDate(const std::wstring& text, const std::wstring& mask) {
   DateReading r;
   if (text.size() != mask.size()) {
     r.problem = DateProblem::Length;
@@ -87,7 +90,10 @@ DateReading ReadDate(const std::wstring& given, const std::wstring& mask) {
 }
 
 bool ReadTime(const std::wstring& given, const std::wstring& mask, TimeReading* reading) {
-  const std::wstring text = InMaskLayout(given, mask);
+  return ReadLaidOutTime(InMaskLayout(given, mask), mask, reading);
+}
+
+bool ReadLaidOutTime(const std::wstring& text, const std::wstring& mask, TimeReading* reading) {
   const std::wstring minuteToken = Has(mask, L"mm") ? L"mm" : L"MM";
   if (Has(mask, L"HH") && !DigitsAt(text, mask.find(L"HH"), 2)) return false;
   if (Has(mask, minuteToken.c_str()) && !DigitsAt(text, mask.find(minuteToken), 2)) return false;

@@ -33,6 +33,8 @@ std::wstring InMaskLayout(const std::wstring& text, const std::wstring& mask);
 // Reads a date written in `mask` (its two-digit fields may have one digit). The day must exist in its month (leap years included); the
 // month is only required to be at least 1, the callers decide what a larger one means.
 DateReading ReadDate(const std::wstring& text, const std::wstring& mask);
+// ReadDate for a text already in the mask's layout (InMaskLayout).
+DateReading ReadLaidOutDate(const std::wstring& text, const std::wstring& mask);
 
 // The days of `month` in `year`, leap years included; February has 29 when the year is unknown
 // (0), so a date without a year is never refused for its 29th of February.
@@ -45,6 +47,8 @@ struct TimeReading {
 // Reads a time written in `mask` (its two-digit fields may have one digit): every field the mask names must hold digits, with an hour up
 // to 23 and a minute and second up to 59. False when it does not.
 bool ReadTime(const std::wstring& text, const std::wstring& mask, TimeReading* reading);
+// ReadTime for a text already in the mask's layout (InMaskLayout).
+bool ReadLaidOutTime(const std::wstring& text, const std::wstring& mask, TimeReading* reading);
 
 // The earliest (00:00:00.000) or latest (23:59:59.999) time written in `mask`, with a zone field
 // written as -00:00.

@@ -5,7 +5,6 @@
 #include "platform/Text.h"
 #include "synthor/engine/CivilCalendar.h"
 #include "synthor/engine/DSynthor.h"
-#include "synthor/engine/MaskStatic.h"
 #include "synthor/engine/MaskWriter.h"
 #include "synthor/engine/MonthNames.h"
 #include "synthor/engine/PatternExcerpt.h"
@@ -35,12 +34,15 @@ long long BoundDay(int year, int month, int day, bool latest) {
 // mask fails the value (the error names it) instead of being read as whatever its digits say.
 bool ReadMadeBound(const std::wstring& text, const std::wstring& mask, int code,
                    const wchar_t* errorText, DSynthor* eng, int* day, int* month, int* year) {
-  if (datetime_checks::ReadDate(text, mask).problem != datetime_checks::DateProblem::None) {
+  const datetime_checks::DateReading reading = datetime_checks::ReadDate(text, mask);
+  if (reading.problem != datetime_checks::DateProblem::None) {
     eng->SetError(code, platform::Format(errorText, PatternExcerpt(text).c_str(),
                                          PatternExcerpt(mask).c_str()));
     return false;
   }
-  MaskStatic::ScanDate(datetime_checks::InMaskLayout(text, mask), mask, day, month, year);
+  *day = reading.day;
+  *month = reading.month;
+  *year = reading.year;
   return true;
 }
 

@@ -150,12 +150,15 @@ bool IncDateData::ReadFields(const std::wstring& given, Fields* out, int* fourDi
   }
   // Date and time may also run together ("YYYY-MM-DDTHH:mm:SS"): each reader takes its own
   // tokens.
-  const datetime_checks::DateReading date = datetime_checks::ReadDate(dateText, dateMask);
+  const datetime_checks::DateReading date = datetime_checks::ReadLaidOutDate(dateText, dateMask);
   if (date.problem != datetime_checks::DateProblem::None || date.month > 12) return false;
-  longYear = MaskStatic::ScanDate(dateText, dateMask, &f.day, &f.month, &f.year);
+  f.day = date.day;
+  f.month = date.month;
+  f.year = date.year;
+  longYear = Has(dateMask, L"YYYY") ? 1 : 0;
   if (Has(mask_, L"HH")) {
     datetime_checks::TimeReading time;
-    if (!datetime_checks::ReadTime(timeText, timeMask, &time)) return false;
+    if (!datetime_checks::ReadLaidOutTime(timeText, timeMask, &time)) return false;
     f.hour = time.hour;
     f.minute = time.minute;
     f.second = time.second;

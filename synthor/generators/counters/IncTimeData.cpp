@@ -64,7 +64,7 @@ bool IncTimeData::ReadFields(const std::wstring& given, Fields* f) const {
   std::wstring text;
   datetime_checks::TimeReading time;
   if (!MaskStatic::ToMaskLayout(given, mask_, &text) ||
-      !datetime_checks::ReadTime(text, mask_, &time))
+      !datetime_checks::ReadLaidOutTime(text, mask_, &time))
     return false;
   f->hour = time.hour;
   f->minute = time.minute;
