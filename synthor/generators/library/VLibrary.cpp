@@ -89,11 +89,7 @@ bool VLibrary::IsOpen() const {
   return opened_;
 }
 
-const std::vector<std::wstring>* VLibrary::ListLocked(const std::wstring& table,
-                                                      const std::wstring& column,
-                                                      const std::wstring& filter,
-                                                      std::wstring* error) {
-  Key key{table, column, filter};
+const std::vector<std::wstring>* VLibrary::ListLocked(const Key& key, std::wstring* error) {
   auto found = cacheIndex_.find(key);
   if (found != cacheIndex_.end()) {
     cache_.splice(cache_.begin(), cache_, found->second);
@@ -104,11 +100,12 @@ const std::vector<std::wstring>* VLibrary::ListLocked(const std::wstring& table,
     return nullptr;
   }
   std::vector<std::wstring> values;
+  const auto& [table, column, filter] = key;
   if (source_->GetColumn(table, column, Condition(filter), &values) != 0) {
     *error = source_->LastError();
     return nullptr;
   }
-  return CacheLocked(std::move(key), std::move(values));
+  return CacheLocked(key, std::move(values));
 }
 
 const std::vector<std::wstring>* VLibrary::CacheLocked(Key key, std::vector<std::wstring> values) {
@@ -142,17 +139,19 @@ void VLibrary::ShowNotices() {
   for (const auto& [caption, text] : due) user_notice::Show(caption, text);
 }
 
-std::wstring VLibrary::OneValueLocked(const Key& key, const std::vector<std::wstring>& values,
-                                      bool sequential) {
-  if (values.empty()) return std::wstring();
-  if (sequential) {
-    if (positions_.size() >= kReadPositions && positions_.find(key) == positions_.end())
-      positions_.clear();
-    std::size_t& position = positions_[key];
+std::size_t& VLibrary::PositionLocked(const Key& key) {
+  if (positions_.size() >= kReadPositions && positions_.find(key) == positions_.end())
+    positions_.clear();
+  return positions_[key];
+}
+
+std::wstring VLibrary::OneValueLocked(const std::vector<std::wstring>& values,
+                                      std::size_t* position) {
+  if (position) {
     // The list may have become shorter since (its table was changed and read again).
-    if (position >= values.size()) position = 0;
-    const std::wstring& value = values[position];
-    if (++position >= values.size()) position = 0;
+    if (*position >= values.size()) *position = 0;
+    const std::wstring& value = values[*position];
+    if (++*position >= values.size()) *position = 0;
     return value;
   }
   const int count = static_cast<int>(std::min<std::size_t>(values.size(), INT_MAX));
@@ -164,16 +163,18 @@ std::wstring VLibrary::ListValue(const std::wstring& table, const std::wstring& 
                                  std::wstring* errorText, int* errorCode) {
   std::lock_guard<std::mutex> guard(lock_);
   std::wstring error;
-  const std::vector<std::wstring>* values = ListLocked(table, column, filter, &error);
+  const Key key{table, column, filter};
+  const std::vector<std::wstring>* values = ListLocked(key, &error);
   if (!values) {
     if (errorText) *errorText = error;
     if (errorCode) *errorCode = kListUnavailable;
     return std::wstring();
   }
-  const Key key{table, column, filter};
-  if (maxLength <= 0) return OneValueLocked(key, *values, sequential != 0);
+  if (values->empty()) return std::wstring();
+  std::size_t* position = sequential != 0 ? &PositionLocked(key) : nullptr;
+  if (maxLength <= 0) return OneValueLocked(*values, position);
   for (int draw = 0; draw < kLengthDraws; ++draw) {
-    std::wstring value = OneValueLocked(key, *values, sequential != 0);
+    std::wstring value = OneValueLocked(*values, position);
     if (value.size() <= static_cast<std::size_t>(maxLength)) return value;
   }
   if (errorText) *errorText = L"VLibrary::ListValue could not find value with enough length.";
@@ -185,7 +186,7 @@ int VLibrary::LoadList(const std::wstring& table, const std::wstring& column,
                        const std::wstring& filter, std::vector<std::wstring>* values) {
   std::lock_guard<std::mutex> guard(lock_);
   std::wstring error;
-  const std::vector<std::wstring>* list = ListLocked(table, column, filter, &error);
+  const std::vector<std::wstring>* list = ListLocked(Key{table, column, filter}, &error);
   if (!list) {
     CLog::Bug2(platform::Format(L"Load list '%ls.%ls' error: %ls", table.c_str(), column.c_str(),
                                 error.c_str()));

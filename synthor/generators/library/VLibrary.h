@@ -111,9 +111,9 @@ class SYNTHOR_API VLibrary {
   };
   using CacheOrder = std::list<CachedList>;
 
-  // The cached list, loaded when absent; null with `error` set when it cannot be read.
-  const std::vector<std::wstring>* ListLocked(const std::wstring& table, const std::wstring& column,
-                                              const std::wstring& filter, std::wstring* error);
+  // The cached list `key` (table, column, filter), loaded when absent; null with `error` set when
+  // it cannot be read.
+  const std::vector<std::wstring>* ListLocked(const Key& key, std::wstring* error);
   // Keeps `values` as the most recently used list, letting the least recently used ones go.
   const std::vector<std::wstring>* CacheLocked(Key key, std::vector<std::wstring> values);
   void ClearCacheLocked();
@@ -121,9 +121,11 @@ class SYNTHOR_API VLibrary {
   // box waits for the person, and other engines may be waiting for the library).
   void NoticeLocked(const std::wstring& caption, const std::wstring& text);
   void ShowNotices();
-  // A value of `values`, the list `key`: the next one in order when `sequential`, else drawn.
-  std::wstring OneValueLocked(const Key& key, const std::vector<std::wstring>& values,
-                              bool sequential);
+  // Where the list `key` is read in order; 0 for a list not read in order before.
+  std::size_t& PositionLocked(const Key& key);
+  // A value of `values`, which are not empty: the one at `*position` (then moved on) when there
+  // is a position, else one drawn.
+  std::wstring OneValueLocked(const std::vector<std::wstring>& values, std::size_t* position);
   int OpenLocked(const std::wstring& path, int loadTOC, bool writable);
   int LoadTOCLocked(LibraryTreeSink* tree);
   // Runs one maintenance step (see AddList): an XML library's inside a transaction of its working
