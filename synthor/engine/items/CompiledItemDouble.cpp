@@ -47,19 +47,16 @@ double WideEven(DGRandom& random, double low, double high, int decimals) {
 }
 
 // An even draw among the multiples of `unit` (10 to the power k for k cut digits) between the
-// bounds; false when none lies between them.
-bool EvenMultiple(DGRandom& random, double low, double high, double unit, double* value) {
-  const double first = std::ceil(low / unit);
-  const double last = std::floor(high / unit);
-  if (!(first <= last)) return false;
+// bounds, the `first` to the `last` of them (first <= last).
+double EvenMultiple(DGRandom& random, double low, double high, double unit, double first,
+                    double last) {
   constexpr double kWholeLimit = 9.0e18;
   double m;
   if (last - first < kWholeLimit)
     m = first + static_cast<double>(random.Next64(static_cast<int64_t>(last - first) + 1));
   else
     m = std::clamp(std::floor(WideEven(random, low, high, 0) / unit), first, last);
-  *value = m * unit;
-  return true;
+  return m * unit;
 }
 
 }  // namespace
@@ -76,36 +73,35 @@ int CompiledItemDouble::Value(DGValue* out, DSynthor* caller, QuoteOptions*) {
   }
   const double low = Finite(minimum);
   const double high = Finite(maximum);
+  // Cut digits make every distribution's value a multiple of `unit` between the bounds, the
+  // `first` to the `last` of them.
+  double unit = 1, first = 0, last = 0;
+  if (decimals < 0) {
+    unit = std::pow(10.0, -decimals);
+    first = std::ceil(low / unit);
+    last = std::floor(high / unit);
+    if (!(first <= last)) {
+      eng->SetError(kNoMultiple, platform::Format(kNoMultipleText, platform::FormatFixed(unit, 0).c_str(),
+                                                  minText.c_str(), maxText.c_str()));
+      return 0;
+    }
+  }
   double v;
   if (distribution == kNormal) {
     v = eng->random.NextNormal((low + high) / 2, deviation);
   } else if (distribution == kLinear) {
     v = eng->random.NextLinear(low, high - low);
   } else if (decimals < 0) {
-    const double unit = std::pow(10.0, -decimals);
-    if (!EvenMultiple(eng->random, low, high, unit, &v)) {
-      eng->SetError(kNoMultiple, platform::Format(kNoMultipleText, platform::FormatFixed(unit, 0).c_str(),
-                                                  minText.c_str(), maxText.c_str()));
-      return 0;
-    }
+    v = EvenMultiple(eng->random, low, high, unit, first, last);
   } else if (NeedsWideDraw(low, high, decimals)) {
     v = WideEven(eng->random, low, high, decimals);
   } else {
     v = eng->random.NextEven(low, high, decimals);
   }
   if (distribution != kEven && low <= high) v = std::clamp(v, low, high);
-  if (distribution != kEven && decimals < 0) {
-    // The normal and linear draws are cut as the even one draws: a multiple between the bounds.
-    const double unit = std::pow(10.0, -decimals);
-    const double first = std::ceil(low / unit);
-    const double last = std::floor(high / unit);
-    if (!(first <= last)) {
-      eng->SetError(kNoMultiple, platform::Format(kNoMultipleText, platform::FormatFixed(unit, 0).c_str(),
-                                                  minText.c_str(), maxText.c_str()));
-      return 0;
-    }
+  // The normal and linear draws are cut as the even one draws: a multiple between the bounds.
+  if (distribution != kEven && decimals < 0)
     v = std::clamp(std::trunc(v / unit), first, last) * unit;
-  }
   // The default "%f" is the common case; written straight into the value.
   NumberChars fixed;
   if ((format.empty() || format == L"%f") && NumberChars::Fixed(v, 6, &fixed)) {
