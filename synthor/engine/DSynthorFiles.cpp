@@ -2,21 +2,11 @@
 #include <cwctype>
 
 #include "mervis/Macros.h"
-#include "platform/Text.h"
 #include "platform/TextFile.h"
 #include "synthor/engine/DSynthor.h"
 #include "synthor/engine/compiler/FunctionCallParser.h"
 #include "synthor/generators/base/FunctionTable.h"
-
-namespace {
-
-bool IsWebSource(const std::wstring& source) {
-  const std::wstring lower = platform::ToLower(source);
-  return platform::StartsWith(lower, L"https://") || platform::StartsWith(lower, L"http://") ||
-         platform::StartsWith(lower, L"ftp://");
-}
-
-}  // namespace
+#include "synthor/generators/documents/DocumentData.h"
 
 std::vector<DSynthor::FileRead> DSynthor::FilesRead(const std::wstring& text,
                                                     const std::wstring& libraryPath) {
@@ -65,7 +55,7 @@ std::vector<DSynthor::FileRead> DSynthor::FilesRead(const std::wstring& text,
       continue;
     }
     if (!named) continue;
-    if (IsWebSource(path)) continue;
+    if (reads.webMinLength > 0 && DocumentData::IsWebSource(path, reads.webMinLength)) continue;
     files.push_back({path, reads.kind == FileInput::kFolder, function});
   }
   return files;

@@ -7,6 +7,7 @@
 // below (each family of functions adds its names there). RegisterGenerator adds a name later on
 // (a generator of the program's own, a test's); look-ups take a shared lock, which costs nothing
 // noticeable as names are looked up only when a pattern is compiled.
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -61,6 +62,9 @@ struct FileInput {
   };
   Kind kind = kNone;
   int argument = 0;  // from 0
+  // Above 0 for a generator that downloads a source of at least this many characters which
+  // DocumentData::IsWebSource takes for an address, instead of reading a file.
+  std::size_t webMinLength = 0;
 };
 
 struct FunctionEntry {

@@ -17,7 +17,6 @@ constexpr int kParameters = 4300;
 constexpr int kInaccessible = 4301;
 constexpr int kFileNotLoaded = 4302;
 constexpr int kWebNotLoaded = 4303;
-constexpr std::size_t kMinWebLength = 8;
 
 }  // namespace
 

@@ -15,4 +15,6 @@ class SYNTHOR_API JsonData : public DocumentData {
   JsonData(const std::vector<std::wstring>* args, CompiledPattern* pattern, DSynthor* engine,
            std::wstring* errorText, int* errorCode);
   static IGenerator* Make(const GeneratorCall& call);
+  // The shortest source taken for an address to download (IsWebSource).
+  static constexpr std::size_t kMinWebLength = 8;
 };

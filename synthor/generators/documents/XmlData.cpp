@@ -18,7 +18,6 @@ constexpr int kInaccessible = 2501;
 constexpr int kFileNotLoaded = 2502;
 constexpr int kWebNotLoaded = 2503;
 constexpr int kNoData = 2504;
-constexpr std::size_t kMinWebLength = 9;
 
 }  // namespace
 
