@@ -21,11 +21,8 @@ std::wstring If2Data::Value(std::wstring* format) {
   if (!ready) return std::wstring();
   expression_.Evaluate(condition_, engine_, &lastResult_);
   // A condition that cannot be computed chooses nothing: taking the second pattern would hide
-  // the fault behind a plausible value.
-  if (expression_.ErrorCode() != 0) {
-    engine_->SetError(expression_.ErrorCode(), expression_.ErrorText());
-    return std::wstring();
-  }
+  // the fault behind a plausible value. The evaluation has set the engine's error already.
+  if (expression_.ErrorCode() != 0) return std::wstring();
   return Branch(platform::ToInt(lastResult_.value) >= 1, format);
 }
 
