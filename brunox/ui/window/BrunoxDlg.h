@@ -155,9 +155,10 @@ class CBrunoxDlg : public QMainWindow, public PageHost {
   // ReportFile and SQLFile, when empty, name new files in the window's private temporary folder
   // for one run.
   TemporaryReportNames UseTemporaryReportNames();
-  // The tasks whose threads failed in a run, and the reports, logs and result files it could not
-  // write, in one message.
+  // The tasks whose threads failed in a run, its other errors, and the reports, logs and result
+  // files it could not write, in one message.
   void TellRunFailures(const std::vector<std::wstring>& tasks,
+                       const std::vector<std::wstring>& runErrors,
                        const std::vector<ReportFailure>& unwritten);
   // A new empty file "<prefix>XXXXXX<suffix>" in that folder; "" when none could be made.
   std::wstring NewTemporaryFile(const std::wstring& prefix, const std::wstring& suffix);

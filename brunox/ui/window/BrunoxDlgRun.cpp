@@ -69,6 +69,32 @@ std::vector<std::wstring> TaskFailures(const BrunoxRunner& runner, const Project
   return lines;
 }
 
+// The run's errors that the message after the run would not otherwise tell: not a task's line
+// (`shown`), nor a file that could not be written. A dialog may have said one while the run
+// lasted; the message after it lists every failure of the run in one place, as the console does.
+std::vector<std::wstring> UntoldRunErrors(const BrunoxRunner& runner,
+                                          const std::vector<std::wstring>& shown,
+                                          const std::vector<ReportFailure>& unwritten) {
+  const auto inShown = [&](const std::wstring& error) {
+    for (const std::wstring& line : shown) {
+      if (line.find(error) != std::wstring::npos) return true;
+      // "Task 'x': why", where the task's line quotes the why as its first failure.
+      const size_t colon = error.find(L"': ");
+      if (platform::StartsWith(error, L"Task '") && colon != std::wstring::npos &&
+          platform::StartsWith(line, error.substr(0, colon + 2)) &&
+          line.find(error.substr(colon + 3)) != std::wstring::npos)
+        return true;
+    }
+    for (const ReportFailure& failure : unwritten)
+      if (failure.text == error) return true;
+    return false;
+  };
+  std::vector<std::wstring> untold;
+  for (const std::wstring& error : runner.RunErrors())
+    if (!inShown(error)) untold.push_back(error);
+  return untold;
+}
+
 }  // namespace
 
 void CBrunoxDlg::OnRun(int runMode) {
@@ -86,6 +112,7 @@ void CBrunoxDlg::OnRun(int runMode) {
   // What failed in the run, told in one message once it has ended: the tasks whose threads
   // failed, then the files that could not be written.
   std::vector<std::wstring> failedTasks;
+  std::vector<std::wstring> runErrors;
   std::vector<ReportFailure> unwritten;
   if (started) {
     tree_->SelectPage(PageIndex::PageConsole);
@@ -114,6 +141,7 @@ void CBrunoxDlg::OnRun(int runMode) {
     if (!g_runner->StatementLogComplete()) unwritten.push_back(StatementLogFailure());
     for (const BrunoxRunner::UnwrittenFile& file : g_runner->UnwrittenResultFiles())
       unwritten.push_back({file.file, file.text});
+    if (!app_.QuitAfterRun) runErrors = UntoldRunErrors(*g_runner, failedTasks, unwritten);
     // The temporary names served this run only: a later run makes its own, and a Save never
     // writes them into the project.
     if (temporary.report) g_project.ReportFile.clear();
@@ -132,7 +160,7 @@ void CBrunoxDlg::OnRun(int runMode) {
   // A project page entered during the run was shown as it was; now it may read the project.
   if (IsProjectPage(current_)) pages_[current_]->Activate();
   // Told once the window shows that the run has ended, all in one message.
-  TellRunFailures(failedTasks, unwritten);
+  TellRunFailures(failedTasks, runErrors, unwritten);
   CLog::State(nullptr);
   // With -q the window closes after the run; with -r as well also when the run could not start,
   // as nobody is there to put the project right.
@@ -168,14 +196,20 @@ CBrunoxDlg::TemporaryReportNames CBrunoxDlg::UseTemporaryReportNames() {
 }
 
 void CBrunoxDlg::TellRunFailures(const std::vector<std::wstring>& tasks,
+                                 const std::vector<std::wstring>& runErrors,
                                  const std::vector<ReportFailure>& unwritten) {
-  if (tasks.empty() && unwritten.empty()) return;
+  if (tasks.empty() && runErrors.empty() && unwritten.empty()) return;
   std::wstring text;
   if (!tasks.empty()) {
     text = tasks.size() == 1 ? L"A task of the run failed:\n" : L"Tasks of the run failed:\n";
     // A reason may run over several lines: a blank line keeps the tasks apart.
     for (const std::wstring& line : tasks) text += L"\n" + line + L"\n";
     text += L"\nThe tooltip of a thread's status says why it failed.";
+  }
+  if (!runErrors.empty()) {
+    if (!text.empty()) text += L"\n\n";
+    text += L"The run reported errors:\n";
+    for (const std::wstring& error : runErrors) text += L"\n" + error;
   }
   if (!unwritten.empty()) {
     if (!text.empty()) text += L"\n\n";

@@ -673,6 +673,26 @@ TEST_F(RunInWindowTest, FailuresOfTheRunAreToldOnTheRowsAndAfterTheRun) {
   EXPECT_TRUE(tip(0).empty());
 }
 
+// The run's errors that name no task's threads are told after the run too: a prologue that
+// failed, which its dialog showed while the run lasted, stands in the one message after it.
+TEST_F(RunInWindowTest, RunErrorsBesideTheTasksAreToldAfterTheRun) {
+  ConnectScratchSqlite();
+  Task task = Counted(L"scripted", 1, 1);
+  task.SQLBefore = L"SELEC broken";
+  UseTasks({task});
+  testsupport::ModalAnswerer answer;
+  answer.Custom([](QWidget* dialog) { dialog->close(); });
+  RunWith();
+  EXPECT_EQ(0, answer.Pending());
+  ASSERT_FALSE(ui.messages.empty());
+  const std::wstring& text = ui.messages.back().text;
+  EXPECT_NE(std::wstring::npos,
+            text.find(L"The run reported errors:\n\nThe prologue of task 'scripted' failed at "
+                      L"the statement 'SELEC broken'"))
+      << platform::ToUtf8(text);
+  ExpectIdleAgain();
+}
+
 TEST_F(RunInWindowTest, CaptionShowsTheFinalTotalsOfTheRun) {
   ConnectScratchSqlite();
   // Fast rounds: many executions fall between the last progress text and the end of the run.
