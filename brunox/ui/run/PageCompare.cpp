@@ -1,9 +1,11 @@
 #include "brunox/ui/run/PageCompare.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QSplitter>
 #include <QVBoxLayout>
@@ -37,28 +39,37 @@ bool AllInternalReports(const std::vector<std::wstring>& reports, std::wstring* 
 }  // namespace
 
 // While alive: the page says that it is comparing, with a busy cursor over it and its buttons
-// disabled, shown before the work starts.
+// disabled, shown before the work starts. The window repaints in the comparison's turns but takes
+// no command (a run, New, Open, Quit) until the comparison is on the page.
 class PageCompare::Busy {
  public:
-  Busy(PageCompare& page, size_t reports) : page_(page) {
+  Busy(PageCompare& page, size_t reports)
+      : page_(page), window_(page.window()), windowWasEnabled_(page.window()->isEnabled()),
+        focus_(QApplication::focusWidget()) {
     page_.status_->setText(QStringLiteral("Comparing %1 reports...").arg(reports));
     page_.status_->show();
     for (QPushButton* button : page_.findChildren<QPushButton*>()) button->setEnabled(false);
+    window_->setEnabled(false);
     page_.setCursor(Qt::BusyCursor);
-    // Shown now: the window handles no input until the comparison is on the page.
+    // Shown now, before the comparison's first turn.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   }
   ~Busy() {
     page_.unsetCursor();
+    if (window_) window_->setEnabled(windowWasEnabled_);
     for (QPushButton* button : page_.findChildren<QPushButton*>()) button->setEnabled(true);
     page_.status_->clear();
     page_.status_->hide();
+    if (focus_) focus_->setFocus();
   }
   Busy(const Busy&) = delete;
   Busy& operator=(const Busy&) = delete;
 
  private:
   PageCompare& page_;
+  QPointer<QWidget> window_;
+  const bool windowWasEnabled_;
+  QPointer<QWidget> focus_;  // where the keys went before
 };
 
 PageCompare::PageCompare(std::function<std::wstring()> temporaryFolder, std::function<void()> modified,

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 #include <functional>
 
 #include "brunox/engine/app/BrunoxApp.h"
@@ -161,6 +162,37 @@ TEST_F(PageCompareTest, ALargeComparisonSaysItIsWorkingAndGivesTheWindowItsTurns
   EXPECT_NE(Qt::BusyCursor, page.cursor().shape());
   EXPECT_TRUE(compare->isEnabled());
   EXPECT_TRUE(Shown(page).contains(QStringLiteral("Execution Comparison Report")));
+}
+
+// The window's turns inside the comparison repaint it; its commands wait: a Run or an Open
+// pressed meanwhile does nothing.
+TEST_F(PageCompareTest, ALargeComparisonTakesNoCommandsUntilItIsDone) {
+  OpenWindow();
+  g_project.IniReports = WriteLargeReports(folder, 500);
+  PageCompare& page = InstallComparePage();
+  ShowPage(PageIndex::PageCompare);
+
+  PumpWatchingUi watching;
+  int turns = 0;
+  watching.onPump = [&] {
+    if (++turns != 1) return;
+    EXPECT_FALSE(window->isEnabled());
+    QTest::keyClick(window.get(), Qt::Key_R, Qt::ControlModifier);
+    QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+  };
+  page.OnCompare();
+  QCoreApplication::processEvents();
+  EXPECT_GE(turns, 10);
+  EXPECT_EQ(0, g_runner->ThreadsOfLastRun);
+  EXPECT_TRUE(watching.messages.empty()) << platform::ToUtf8(watching.messages[0].text);
+  EXPECT_EQ(0, watching.fileDialogs);
+  EXPECT_TRUE(window->isEnabled());
+  EXPECT_TRUE(Shown(page).contains(QStringLiteral("Execution Comparison Report")));
+
+  // Once it is done the keys act again: Open asks for a file.
+  QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
+  EXPECT_EQ(1, watching.fileDialogs);
 }
 
 TEST_F(PageCompareTest, ReportsOfDifferentTaskCountsAreRefusedWithTheEnginesReason) {
