@@ -87,8 +87,9 @@ bool ConsoleUi::OpenWithDesktopNow(const std::wstring& path, const std::wstring&
   return SpawnDetached(L"xdg-open", {path});
 }
 
-bool ConsoleUi::StartProgram(const std::wstring& program, const std::vector<std::wstring>& args) {
-  return SpawnDetached(program, args);
+bool ConsoleUi::StartProgram(const std::wstring& program, const std::vector<std::wstring>& args,
+                             std::wstring* error) {
+  return SpawnDetached(program, args, error);
 }
 
 void ConsoleUi::ConsoleWrite(const std::wstring& text) { WriteTo(stdout, ToUtf8(text)); }

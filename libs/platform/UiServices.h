@@ -47,7 +47,10 @@ class UiServices {
   // has no way to open it, the window says so, naming the file, and adds `advice` (what the user
   // can do instead), if any.
   bool OpenWithDesktop(const std::wstring& path, const std::wstring& advice = {});
-  virtual bool StartProgram(const std::wstring& program, const std::vector<std::wstring>& args) = 0;
+  // Starts `program` with `args` and lets it go; false with the system's reason in `error`
+  // (optional) when it could not be started.
+  virtual bool StartProgram(const std::wstring& program, const std::vector<std::wstring>& args,
+                            std::wstring* error = nullptr) = 0;
   // Console output of console mode (banner, progress); the window ignores it.
   virtual void ConsoleWrite(const std::wstring& text) = 0;
 
@@ -68,7 +71,8 @@ class ConsoleUi : public UiServices {
   bool SaveFileDialog(const FileDialogRequest& request, std::wstring& path) override;
   bool FolderDialog(const std::wstring& title, std::wstring& path) override;
   void PumpMessages() override;
-  bool StartProgram(const std::wstring& program, const std::vector<std::wstring>& args) override;
+  bool StartProgram(const std::wstring& program, const std::vector<std::wstring>& args,
+                    std::wstring* error = nullptr) override;
   void ConsoleWrite(const std::wstring& text) override;
 
  protected:

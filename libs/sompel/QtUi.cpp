@@ -211,8 +211,8 @@ bool QtUiServices::OpenWithDesktopNow(const std::wstring& path, const std::wstri
 }
 
 bool QtUiServices::StartProgram(const std::wstring& program,
-                                const std::vector<std::wstring>& args) {
-  return platform::SpawnDetached(program, args);
+                                const std::vector<std::wstring>& args, std::wstring* error) {
+  return platform::SpawnDetached(program, args, error);
 }
 
 void QtUiServices::ConsoleWrite(const std::wstring&) {}

@@ -28,7 +28,8 @@ class QtUiServices : public platform::UiServices {
   bool SaveFileDialog(const platform::FileDialogRequest& request, std::wstring& path) override;
   bool FolderDialog(const std::wstring& title, std::wstring& path) override;
   void PumpMessages() override;
-  bool StartProgram(const std::wstring& program, const std::vector<std::wstring>& args) override;
+  bool StartProgram(const std::wstring& program, const std::vector<std::wstring>& args,
+                    std::wstring* error = nullptr) override;
   void ConsoleWrite(const std::wstring& text) override;
 
   // "Projects (*.bxp)|*.bxp|All Files(*.*)|*.*||" as a Qt filter list

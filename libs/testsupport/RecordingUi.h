@@ -66,7 +66,8 @@ class RecordingUi : public platform::UiServices {
     started.push_back({L"xdg-open", {path}});
     return true;
   }
-  bool StartProgram(const std::wstring& program, const std::vector<std::wstring>& args) override {
+  bool StartProgram(const std::wstring& program, const std::vector<std::wstring>& args,
+                    std::wstring* /*error*/ = nullptr) override {
     started.push_back({program, args});
     return true;
   }

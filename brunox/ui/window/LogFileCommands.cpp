@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "brunox/engine/settings/SettingsStores.h"
@@ -59,20 +60,30 @@ bool InPath(const std::wstring& program) {
   return false;
 }
 
-// Why `program` (a name looked up in PATH, or a path) could not be started; "" when nothing
-// seen from here explains it.
-std::wstring WhyNotStartable(const std::wstring& program) {
-  if (program.find(L'/') == std::wstring::npos) {
-    if (InPath(program)) return L"";
+// Whether the system's reason `reason` is the text of the error `code`.
+bool Says(const std::wstring& reason, int code) {
+  const char* text = ::strerrordesc_np(code);
+  return text && reason == platform::FromUtf8(text);
+}
+
+// Why `program` (a name looked up in PATH, or a path) could not be started: the system's reason
+// (`error`, as the start gave it), with what it means for the setting where it is terse.
+std::wstring WhyNotStarted(const std::wstring& program, const std::wstring& error) {
+  std::wstring reason = error;
+  const std::wstring prefix = L"cannot start " + program + L": ";
+  if (platform::StartsWith(reason, prefix)) reason.erase(0, prefix.size());
+  if (reason.empty()) return L"the system refused to start it";
+  if (Says(reason, ENOENT)) {
+    if (program.find(L'/') != std::wstring::npos) return reason + L": there is no such file";
     const char* path = std::getenv("PATH");
-    return L"no program of that name is in the folders of PATH (" +
+    return reason + L": no program of that name is in the folders of PATH (" +
            (path ? platform::FromUtf8(path) : std::wstring(L"not set")) + L")";
   }
-  const std::string file = platform::NativePath(program);
-  if (::access(file.c_str(), F_OK) != 0) return L"there is no such file";
-  if (platform::DirectoryExists(program)) return L"it is a folder";
-  if (::access(file.c_str(), X_OK) != 0) return L"the file may not be run (no execute permission)";
-  return L"";
+  if (Says(reason, EACCES))
+    return reason + (platform::DirectoryExists(program)
+                         ? L": it is a folder"
+                         : L": the file may not be run (no execute permission)");
+  return reason;
 }
 
 }  // namespace
@@ -83,11 +94,10 @@ void ViewLogFile() {
   const std::wstring viewer =
       g_settings ? platform::Trim(g_settings->getStr(kStoreMain, L"LogViewer"), L" \t") : L"";
   if (!viewer.empty() && viewer != kDesktopOpener) {
-    if (!platform::Ui().StartProgram(viewer, {path})) {
-      std::wstring why = WhyNotStartable(viewer);
-      if (why.empty()) why = L"the system refused to start it";
+    std::wstring error;
+    if (!platform::Ui().StartProgram(viewer, {path}, &error)) {
       Tell(L"The log viewer '" + viewer + L"' (setting LogViewer) could not be started to show " +
-               path + L": " + why + L".\n" + WhereToSetTheViewer() +
+               path + L": " + WhyNotStarted(viewer, error) + L".\n" + WhereToSetTheViewer() +
                L", or empty it to use the desktop's.",
            platform::MsgIcon::Warning);
     }

@@ -310,6 +310,9 @@ TEST(ConsoleUi, AnswersWithTheSafeDefault) {
   ui.ConsoleWrite(L"Fortschritt 50 %\u00e4\n");
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "Fortschritt 50 %\xC3\xA4\n");
   EXPECT_FALSE(ui.StartProgram(L"/no/such/program", {}));
+  std::wstring error;
+  EXPECT_FALSE(ui.StartProgram(L"/no/such/program", {}, &error));
+  EXPECT_EQ(L"cannot start /no/such/program: No such file or directory", error);
 }
 
 class RecordingUi : public ConsoleUi {

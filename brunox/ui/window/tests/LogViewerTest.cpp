@@ -62,8 +62,9 @@ TEST_F(LogViewerTest, TheProgramTheSettingNamesShowsTheLog) {
 
 // Starts programs for real, as the window does, and records the messages.
 struct SpawningUi : testsupport::RecordingUi {
-  bool StartProgram(const std::wstring& program, const std::vector<std::wstring>& args) override {
-    return platform::SpawnDetached(program, args);
+  bool StartProgram(const std::wstring& program, const std::vector<std::wstring>& args,
+                    std::wstring* error = nullptr) override {
+    return platform::SpawnDetached(program, args, error);
   }
 };
 
@@ -92,6 +93,24 @@ TEST_F(LogViewerTest, AViewerThatCannotBeStartedIsNamedWithTheReason) {
     EXPECT_NE(std::wstring::npos, text.find(log)) << platform::ToUtf8(text);
     EXPECT_EQ(platform::MsgIcon::Warning, spawning.messages[0].icon);
   }
+}
+
+// What the system said is what the message says, also when nothing seen from here explains it.
+TEST_F(LogViewerTest, AViewerThatCannotBeStartedIsToldWithTheSystemsReason) {
+  struct BusyUi : testsupport::RecordingUi {
+    bool StartProgram(const std::wstring& program, const std::vector<std::wstring>& /*args*/,
+                      std::wstring* error = nullptr) override {
+      if (error) *error = L"cannot start " + program + L": Text file busy";
+      return false;
+    }
+  } busy;
+  g_settings->setStr(kStoreMain, L"LogViewer", L"sh");
+  EXPECT_EQ(CBrunoxDlg::CommandResult::Done, window->OnCommand(kCmdLogView));
+  ASSERT_EQ(1u, busy.messages.size());
+  const std::wstring& text = busy.messages[0].text;
+  EXPECT_NE(std::wstring::npos, text.find(L"'sh' (setting LogViewer) could not be started to show " +
+                                          log + L": Text file busy.\n"))
+      << platform::ToUtf8(text);
 }
 
 TEST_F(LogViewerTest, WithoutADesktopOpenerTheMessageNamesTheSetting) {
