@@ -171,8 +171,8 @@ void PageConsole::SetProgress(int seconds, double elapsed, long long executions)
   if (!finalTotalsShown_) ShowTotals(seconds, elapsed, executions);
 }
 
-void PageConsole::ShowFinalTotals(double elapsed, double loadSeconds, long long executions) {
-  ShowTotals(static_cast<int>(std::lround(elapsed)), loadSeconds, executions);
+void PageConsole::ShowFinalTotals(double loadSeconds, long long executions) {
+  ShowTotals(static_cast<int>(std::lround(loadSeconds)), loadSeconds, executions);
   finalTotalsShown_ = true;
 }
 

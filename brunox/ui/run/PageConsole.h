@@ -38,11 +38,10 @@ class PageConsole : public CTitledPage {
   // The progress caption of a run: `seconds` elapsed (whole), `executions` done in all, and the
   // rate over the exact `elapsed` seconds.
   void SetProgress(int seconds, double elapsed, long long executions);
-  // The caption once the run has ended, `elapsed` seconds after it began: its final totals, in
-  // the same words, the rate over the `loadSeconds` its load ran (BrunoxRunner::LoadSeconds).
-  // Progress texts the run posted earlier and that arrive after it change nothing until the rows
-  // are cleared.
-  void ShowFinalTotals(double elapsed, double loadSeconds, long long executions);
+  // The caption once the run has ended: its final totals in the same words, the seconds and the
+  // rate those its load ran (BrunoxRunner::LoadSeconds). Progress texts the run posted earlier
+  // and that arrive after it change nothing until the rows are cleared.
+  void ShowFinalTotals(double loadSeconds, long long executions);
   // Shows the rows as they are now (the timer calls it).
   void Refresh();
 

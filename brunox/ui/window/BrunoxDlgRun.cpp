@@ -126,18 +126,19 @@ void CBrunoxDlg::OnRun(int runMode) {
     if (PageConsole* console = ConsolePage()) {
       console->Refresh();
       // The load's time, as the rate: no prologue, epilogue, pause or dialog in it.
-      console->ShowFinalTotals(g_runner->LoadSeconds(), g_runner->LoadSeconds(),
-                               g_runner->TotalExecs.load());
+      console->ShowFinalTotals(g_runner->LoadSeconds(), g_runner->TotalExecs.load());
     }
     unwritten = WriteRunReports(*g_runner, g_project, *reports_);
     const bool reportsWritten = unwritten.empty();
-    // With -q nobody reads the window: the run says how it went as console mode does.
+    // With -q nobody reads the window: the run says how it went as console mode does, which
+    // names its failures.
     if (app_.QuitAfterRun) {
       platform::ConsoleUi console;
-      app_.TellRunOutcome(console, !temporary.log);
+      runStatus_ = app_.TellRunOutcome(console, !temporary.log);
+    } else {
+      failedTasks = TaskFailures(*g_runner, g_project);
+      runStatus_ = CBrunoxApp::OutcomeOf(*g_runner).ExitStatus();
     }
-    // With -q the run's outcome above names its failures.
-    if (!app_.QuitAfterRun) failedTasks = TaskFailures(*g_runner, g_project);
     if (!g_runner->StatementLogComplete()) unwritten.push_back(StatementLogFailure());
     for (const BrunoxRunner::UnwrittenFile& file : g_runner->UnwrittenResultFiles())
       unwritten.push_back({file.file, file.text});
@@ -146,7 +147,6 @@ void CBrunoxDlg::OnRun(int runMode) {
     // writes them into the project.
     if (temporary.report) g_project.ReportFile.clear();
     if (temporary.log) g_project.SQLFile.clear();
-    runStatus_ = CBrunoxApp::OutcomeOf(*g_runner).ExitStatus();
     if (!reportsWritten && runStatus_ == CBrunoxApp::kExitOk) runStatus_ = CBrunoxApp::kExitRunFailed;
   } else {
     runStatus_ = CBrunoxApp::kExitNotRun;
