@@ -55,6 +55,9 @@ class PageCompare::Busy {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   }
   ~Busy() {
+    // Keys and clicks that came while the page was shown (a long one stays busy without turns)
+    // reach the window while it takes none.
+    QCoreApplication::processEvents();
     page_.unsetCursor();
     if (window_) window_->setEnabled(windowWasEnabled_);
     for (QPushButton* button : page_.findChildren<QPushButton*>()) button->setEnabled(true);

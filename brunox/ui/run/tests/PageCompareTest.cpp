@@ -1,6 +1,7 @@
 // The report comparison page: internal reports of real runs compared, saved and handed to the
 // visualizer; the engine's refusal of reports of different task counts; editing the list and
 // when that marks the project modified.
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -165,7 +166,7 @@ TEST_F(PageCompareTest, ALargeComparisonSaysItIsWorkingAndGivesTheWindowItsTurns
 }
 
 // The window's turns inside the comparison repaint it; its commands wait: a Run or an Open
-// pressed meanwhile does nothing.
+// pressed meanwhile does nothing, also when the keys are still queued as the comparison ends.
 TEST_F(PageCompareTest, ALargeComparisonTakesNoCommandsUntilItIsDone) {
   OpenWindow();
   g_project.IniReports = WriteLargeReports(folder, 500);
@@ -175,7 +176,12 @@ TEST_F(PageCompareTest, ALargeComparisonTakesNoCommandsUntilItIsDone) {
   PumpWatchingUi watching;
   int turns = 0;
   watching.onPump = [&] {
-    if (++turns != 1) return;
+    if (++turns == 2) {
+      for (Qt::Key key : {Qt::Key_R, Qt::Key_O})
+        QCoreApplication::postEvent(window.get(),
+                                    new QKeyEvent(QEvent::KeyPress, key, Qt::ControlModifier));
+    }
+    if (turns != 1) return;
     EXPECT_FALSE(window->isEnabled());
     QTest::keyClick(window.get(), Qt::Key_R, Qt::ControlModifier);
     QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
