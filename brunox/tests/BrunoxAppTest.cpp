@@ -394,6 +394,14 @@ TEST(Visualizer, MissingReportOrProgramIsReported) {
   app.LaunchVisualizer({L"a b.txt", L"c"});
   ASSERT_EQ(1u, ui.started.size());
   EXPECT_EQ((std::vector<std::wstring>{L"a b.txt", L"c"}), ui.started[0].second);
+
+  // A program that is there but cannot be started is told with the system's reason.
+  ui.startError = L"cannot start " + report + L": Permission denied";
+  app.LaunchVisualizer({L"a b.txt"});
+  ASSERT_EQ(3u, ui.messages.size());
+  EXPECT_EQ(L"The visualizer program '" + report + L"' could not be started: cannot start " +
+                report + L": Permission denied.",
+            ui.messages[2].text);
 }
 
 }  // namespace

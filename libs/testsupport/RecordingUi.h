@@ -29,6 +29,7 @@ class RecordingUi : public platform::UiServices {
   std::deque<std::wstring> folderChoices;   // as fileChoices, for folder dialogs
   std::vector<std::wstring> folderTitles;   // the titles of the folder dialogs shown
   std::vector<std::pair<std::wstring, std::vector<std::wstring>>> started;
+  std::wstring startError;  // when set, StartProgram starts nothing and gives this reason
   std::wstring console;
 
   platform::MsgAnswer ShowMessage(const std::wstring& text, const std::wstring& caption,
@@ -67,7 +68,11 @@ class RecordingUi : public platform::UiServices {
     return true;
   }
   bool StartProgram(const std::wstring& program, const std::vector<std::wstring>& args,
-                    std::wstring* /*error*/ = nullptr) override {
+                    std::wstring* error = nullptr) override {
+    if (!startError.empty()) {
+      if (error) *error = startError;
+      return false;
+    }
     started.push_back({program, args});
     return true;
   }

@@ -526,7 +526,11 @@ void CBrunoxApp::LaunchVisualizer(const std::vector<std::wstring>& files) {
                               L"Visualizer", platform::MsgButtons::Ok, platform::MsgIcon::Error);
     return;
   }
-  platform::Ui().StartProgram(VisualizerPath, files);
+  std::wstring error;
+  if (!platform::Ui().StartProgram(VisualizerPath, files, &error))
+    platform::Ui().MessageBox(L"The visualizer program '" + VisualizerPath +
+                                  L"' could not be started: " + error + L".",
+                              L"Visualizer", platform::MsgButtons::Ok, platform::MsgIcon::Error);
 }
 
 void CBrunoxApp::ShowSqlReport(const std::wstring& path) {

@@ -97,13 +97,8 @@ TEST_F(LogViewerTest, AViewerThatCannotBeStartedIsNamedWithTheReason) {
 
 // What the system said is what the message says, also when nothing seen from here explains it.
 TEST_F(LogViewerTest, AViewerThatCannotBeStartedIsToldWithTheSystemsReason) {
-  struct BusyUi : testsupport::RecordingUi {
-    bool StartProgram(const std::wstring& program, const std::vector<std::wstring>& /*args*/,
-                      std::wstring* error = nullptr) override {
-      if (error) *error = L"cannot start " + program + L": Text file busy";
-      return false;
-    }
-  } busy;
+  testsupport::RecordingUi busy;
+  busy.startError = L"cannot start sh: Text file busy";
   g_settings->setStr(kStoreMain, L"LogViewer", L"sh");
   EXPECT_EQ(CBrunoxDlg::CommandResult::Done, window->OnCommand(kCmdLogView));
   ASSERT_EQ(1u, busy.messages.size());
