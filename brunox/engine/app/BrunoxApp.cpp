@@ -483,7 +483,10 @@ int CBrunoxApp::TellRunOutcome(platform::UiServices& ui, bool namesStatementLog)
   const auto tellThreads = [&text](const wchar_t* what, int count, const std::wstring& first) {
     if (count == 0) return;
     text += what + platform::FromInt(count) + L". ";
-    if (!first.empty()) text += L"The first: " + platform::TrimRight(first, L" \t\r\n.") + L". ";
+    // On the summary's line: a driver's message may run over several.
+    const std::wstring line = platform::ReplaceAll(
+        platform::ReplaceAll(platform::TrimRight(first, L" \t\r\n."), L"\r\n", L"\n"), L"\n", L" ");
+    if (!line.empty()) text += L"The first: " + line + L". ";
     text += SeeTheLog() + L"\n";
   };
   tellThreads(L"Threads with a failing statement: ", outcome.failedThreads, outcome.firstFailure);
