@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <regex>
@@ -596,6 +597,89 @@ TEST(ConsoleProcess, OutputThatWouldReplaceADatabaseOrAFileTheRunUsesIsRefused) 
     EXPECT_FALSE(platform::FileExists(blobs + L"/new.txt"));
     EXPECT_FALSE(platform::FileExists(ran)) << "a check starts no script";
     EXPECT_TRUE(Has(ReadAll(run.ConfigFolder() + "/settings.ini"), "StopOnError=1\n"));
+  }
+}
+
+// A thread's result file is an output as well: named like the value file, the project's
+// database, the project file or a file in a folder a pattern reads, the run is refused before it
+// starts, naming both, and nothing is changed.
+TEST(ConsoleProcess, ResultFilesThatWouldReplaceAFileTheRunUsesAreRefused) {
+  Project p;
+  p.Tasks.push_back(MakeTask(L"select 1", 2, 1));
+  p.Tasks.back().Name = L"saver";
+  p.Tasks.back().bSaveThreadResults = 1;
+  const std::wstring path = WriteSqliteProject(L"saves.bxp", p);
+  const std::wstring folder = platform::FolderPart(path);
+  const std::wstring results = folder + L"/results";
+  ASSERT_TRUE(platform::MakeDirectories(results));
+  ASSERT_EQ(0, ::symlink(Utf8(results).c_str(), Utf8(folder + L"/link").c_str()));
+  const std::wstring second = results + L"/Task_0_Thread_1.txt";
+  const std::string secondFile =
+      "The result file '" + Utf8(second) + "' of thread 2 of task 'saver' (ResultsDirectory) "
+      "would replace ";
+  const std::string kNotStarted = ". The run did not start.\n";
+  struct Case {
+    std::function<void(Project&)> edit;
+    bool database;  // the second thread's file is an SQLite database the run connects to
+    std::string message;
+  };
+  for (const Case& c : {
+           Case{[&](Project& q) {
+                  q.Tasks[0].ParamType = kParamsFromFile;
+                  q.Tasks[0].File = folder + L"/link/Task_0_Thread_1.txt";
+                },
+                false,
+                secondFile + "the value file '" + Utf8(folder) +
+                    "/link/Task_0_Thread_1.txt' of task 'saver' (File)" + kNotStarted},
+           Case{[&](Project& q) {
+                  q.DefConnection.ConnString = testsupport::SqliteConnString(second);
+                },
+                true,
+                secondFile + "the database '" + Utf8(second) + "' of the project's connection" +
+                    kNotStarted},
+           Case{[&](Project& q) {
+                  q.Tasks[0].ParamType = kParamsGenerated;
+                  TaskParam param;
+                  param.PropTempl = L"$blob(" + results + L")";
+                  q.Tasks[0].Params = {param};
+                },
+                false,
+                "The result file '" + Utf8(results) + "/Task_0_Thread_0.txt' of thread 1 of task "
+                    "'saver' (ResultsDirectory) would replace a file of the folder '" +
+                    Utf8(results) + "' that the pattern of ?1 of task 'saver' reads ($blob)" +
+                    kNotStarted},
+       }) {
+    SCOPED_TRACE(c.message);
+    platform::RemoveFile(second);
+    if (c.database) {
+      std::unique_ptr<CDB> db(CDB::newDB(0));
+      CONN_INFO info;
+      info.Kind = CONN_STRING;
+      info.ConnString = testsupport::SqliteConnString(second);
+      ASSERT_TRUE(CDB::isOK(db->OpenConnection(&info))) << Utf8(db->ErrorText);
+      ASSERT_TRUE(CDB::isOK(db->Execute(L"create table kept(x int)")));
+      db->CloseConnection();
+    } else {
+      ASSERT_TRUE(platform::WriteFileBytes(second, "kept\n"));
+    }
+    apptest::EditProject(path, [&](Project& q) {
+      q.DefConnection.ConnString = testsupport::SqliteConnString(folder + L"/db.sqlite");
+      q.Tasks[0].ParamType = kParamsFromFile;
+      q.Tasks[0].File.clear();
+      q.Tasks[0].Params.clear();
+      q.Tasks[0].ResultsDirectory = results;
+      c.edit(q);
+    });
+    std::string before;
+    ASSERT_TRUE(platform::ReadFileBytes(second, before));
+    Brunox b({"-c", Utf8(path)});
+    EXPECT_EQ(1, b.Run()) << b.Both();
+    EXPECT_TRUE(Has(b.Err(), "[Warning!] " + c.message)) << b.Both();
+    EXPECT_FALSE(Has(b.Out(), "Running")) << b.Both();
+    std::string after;
+    EXPECT_TRUE(platform::ReadFileBytes(second, after));
+    EXPECT_EQ(before, after);
+    EXPECT_FALSE(platform::FileExists(results + L"/Task_0_Thread_0.txt"));
   }
 }
 

@@ -1,5 +1,6 @@
 #include "brunox/engine/run/RunOutputCheck.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -70,6 +71,13 @@ int ResultFileThread(const std::wstring& name, int taskIndex) {
   return platform::ToInt(number);
 }
 
+// "result file '<folder>/<name>' of thread n of task '...'", the name of a thread's file.
+std::wstring ResultFileText(const Input& results, const std::wstring& name, int thread) {
+  return platform::Format(L"result file '%ls' of thread %d of %ls",
+                          platform::JoinPath(results.path, name).c_str(), thread + 1,
+                          results.what.c_str());
+}
+
 // The text `output` would replace, or "".
 std::wstring Replaced(const std::wstring& output, const Input& input) {
   switch (input.kind) {
@@ -84,10 +92,31 @@ std::wstring Replaced(const std::wstring& output, const Input& input) {
       const std::wstring name = platform::FromUtf8(Resolved(output).filename().string());
       const int thread = ResultFileThread(name, input.taskIndex);
       if (thread < 0 || thread >= input.threads) return {};
-      return platform::Format(L"the result file '%ls' of thread %d of %ls",
-                              platform::JoinPath(input.path, name).c_str(), thread + 1,
-                              input.what.c_str());
+      return L"the " + ResultFileText(input, name, thread);
     }
+  }
+  return {};
+}
+
+// The result file of one of `results`' threads that would replace `input`, or "". A folder the
+// run reads is replaced in part by any file the threads write into it.
+std::wstring ResultFileReplacing(const Input& results, const Input& input) {
+  switch (input.kind) {
+    case Input::kFile: {
+      if (!InFolder(input.path, results.path)) return {};
+      const std::wstring name = platform::FromUtf8(Resolved(input.path).filename().string());
+      const int thread = ResultFileThread(name, results.taskIndex);
+      if (thread < 0 || thread >= results.threads) return {};
+      return ResultFileText(results, name, thread);
+    }
+    case Input::kFolder: {
+      const std::wstring first = platform::Format(L"Task_%d_Thread_0.txt", results.taskIndex);
+      return InFolder(platform::JoinPath(results.path, first), input.path)
+                 ? ResultFileText(results, first, 0)
+                 : std::wstring();
+    }
+    case Input::kResultFiles:
+      return {};  // the names of two tasks' files differ by the task
   }
   return {};
 }
@@ -122,6 +151,10 @@ std::wstring ConnectionFile(const CONN_INFO& info) {
   }
   if (platform::ToLower(driver).find(L"sqlite") == std::wstring::npos) return {};
   return IsSqliteInMemory(database) ? std::wstring() : database;
+}
+
+bool SavesResultFiles(const Task& task) {
+  return task.bSaveThreadResults && !task.ResultsDirectory.empty() && task.Threads > 0;
 }
 
 std::vector<Input> FilesTheRunUses(const Project& project) {
@@ -162,7 +195,7 @@ std::vector<Input> FilesTheRunUses(const Project& project) {
         }
       }
     }
-    if (task.bSaveThreadResults && !task.ResultsDirectory.empty() && task.Threads > 0)
+    if (SavesResultFiles(task))
       inputs.push_back({Input::kResultFiles, task.ResultsDirectory, L"task '" + task.Name + L"'",
                         static_cast<int>(t), task.Threads});
   }
@@ -186,20 +219,37 @@ std::wstring RunOutputReplacingInput(const Project& project) {
   };
   std::vector<Input> inputs;
   bool inputsKnown = false;
+  const auto knowInputs = [&] {
+    if (inputsKnown) return;
+    inputs = FilesTheRunUses(project);
+    inputsKnown = true;
+  };
   for (const Output& output : outputs) {
     // The name the run would write, expanded as the statement log and the reports expand it.
     const std::wstring name = output.pattern.empty() ? std::wstring()
                                                      : DateAndTimeMacros(output.pattern, 0, 0);
     if (name.empty()) continue;
-    if (!inputsKnown) {
-      inputs = FilesTheRunUses(project);
-      inputsKnown = true;
-    }
+    knowInputs();
     for (const Input& input : inputs) {
       const std::wstring replaced = Replaced(name, input);
       if (!replaced.empty())
         return platform::Format(L"The %ls '%ls' (%ls) would replace %ls. The run did not start.",
                                 output.what, name.c_str(), output.key, replaced.c_str());
+    }
+  }
+  // The threads' result files are outputs too; the statement log and the reports were checked
+  // against them above.
+  if (std::none_of(project.Tasks.begin(), project.Tasks.end(), SavesResultFiles)) return {};
+  knowInputs();
+  for (const Input& results : inputs) {
+    if (results.kind != Input::kResultFiles) continue;
+    for (const Input& input : inputs) {
+      const std::wstring replacing = ResultFileReplacing(results, input);
+      if (!replacing.empty())
+        return platform::Format(
+            L"The %ls (ResultsDirectory) would replace %ls%ls. The run did not start.",
+            replacing.c_str(), input.kind == Input::kFolder ? L"a file of " : L"",
+            input.what.c_str());
     }
   }
   return {};
