@@ -54,6 +54,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -320,6 +321,9 @@ class BrunoxRunner {
   bool CancelScriptStatement(ScriptCall& call);
   // Holds the load's clock while the whole run is paused (master thread, every 50 ms).
   void FollowPause();
+  // Asks the user (a dialog of the window) on the master thread and returns the answer. The
+  // time the dialog waits is neither load time nor a task's setup time.
+  int AskUser(const std::function<int()>& ask);
   // Instead of the epilogue once workers were left behind: a run error when the task has one, and
   // its own connection closed.
   void SkipEpilogue(Task& task, int index);
@@ -396,6 +400,7 @@ class BrunoxRunner {
   std::vector<std::unique_ptr<CDB>> ownConnections_;
   LoadClock loadClock_;
   bool pauseHeld_ = false;  // master thread
+  double userSeconds_ = 0;  // master thread: the time dialogs waited for the user (AskUser)
   std::atomic<bool> scriptFailed_{false};
   std::atomic<ScriptStopWait> scriptStopWait_{ScriptStopWait::kNone};
   // The script statements this or an earlier run left behind, each flag set once its thread has

@@ -60,7 +60,8 @@ int BrunoxRunner::PrepareToRun(int taskIndex, int groupThreads) {
 int BrunoxRunner::PrepareOneTask(Task& task, int index) {
   if (!task.isActive) return 0;
   CLog::State(L"BrunoxRunner::PrepareOneTask");
-  const double setupStart = Timer.Seconds();
+  // The task's setup time leaves out the time a dialog waited for the user.
+  const double setupStart = Timer.Seconds() - userSeconds_;
   task.DB = RunProject->MainDB;
   task.PlanWanted = RunProject->ShowPlan;
   if (task.DefConnect == 0) {
@@ -81,7 +82,7 @@ int BrunoxRunner::PrepareOneTask(Task& task, int index) {
     // The load would run on data the prologue left half prepared: the run stops here, and its
     // epilogues run as after any stop.
     Stop = 1;
-    task.SetupTime = Timer.Seconds() - setupStart;
+    task.SetupTime = Timer.Seconds() - userSeconds_ - setupStart;
     CLog::State(nullptr);
     return 0;
   }
@@ -146,12 +147,12 @@ int BrunoxRunner::PrepareOneTask(Task& task, int index) {
         Stop = 1;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         ReportRunError(message);
-        // The tasks of a group released before this one run on meanwhile; the wait for the user
-        // is no load time.
-        loadClock_.Hold(Timer.Seconds());
-        platform::Ui().MessageBox(message, L"Warning!", platform::MsgButtons::Ok,
-                                  platform::MsgIcon::Error);
-        loadClock_.Release(Timer.Seconds());
+        // The tasks of a group released before this one run on meanwhile.
+        AskUser([&] {
+          platform::Ui().MessageBox(message, L"Warning!", platform::MsgButtons::Ok,
+                                    platform::MsgIcon::Error);
+          return 0;
+        });
         break;
       }
       record.HasValueLine = true;
@@ -168,7 +169,7 @@ int BrunoxRunner::PrepareOneTask(Task& task, int index) {
     ++ThreadsStarted;
   }
   lineFile.reset();
-  task.SetupTime = Timer.Seconds() - setupStart;
+  task.SetupTime = Timer.Seconds() - userSeconds_ - setupStart;
   CLog::State(nullptr);
   return result;
 }

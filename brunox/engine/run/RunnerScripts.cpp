@@ -85,11 +85,9 @@ bool BrunoxRunner::RunSQL(Task& task, int index, bool prologue) {
                                     which, task.Name.c_str(), QuotedStatement(statement).c_str(),
                                     OneLine(error).c_str(),
                                     lost ? L" (the connection was lost)" : L""));
-    // The window shows the error in a dialog: the time it waits for the user is no load time
-    // (the load of a group's tasks released earlier runs meanwhile).
-    loadClock_.Hold(Timer.Seconds());
-    const int answer = Notify(kRunScriptError, 0, 0, error, statement);
-    loadClock_.Release(Timer.Seconds());
+    // The window shows the error in a dialog (the load of a group's tasks released earlier runs
+    // meanwhile).
+    const int answer = AskUser([&] { return Notify(kRunScriptError, 0, 0, error, statement); });
     if (answer != 1 || lost) break;
     toTheEnd = true;  // the user chose to go on with the script
   }
@@ -151,6 +149,16 @@ BrunoxRunner::ScriptStatementEnd BrunoxRunner::RunScriptStatement(Task& task, in
 }
 
 bool BrunoxRunner::CancelScriptStatement(ScriptCall& call) { return call.Cancel(); }
+
+int BrunoxRunner::AskUser(const std::function<int()>& ask) {
+  const double asked = Timer.Seconds();
+  loadClock_.Hold(asked);
+  const int answer = ask();
+  const double answered = Timer.Seconds();
+  loadClock_.Release(answered);
+  userSeconds_ += answered - asked;
+  return answer;
+}
 
 void BrunoxRunner::FollowPause() {
   // Console runs cannot be paused: their workers do not look at the flag.

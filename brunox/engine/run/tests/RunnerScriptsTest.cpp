@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <thread>
 
 #include "RunnerTestSupport.h"
 #include "mervis/Log.h"
@@ -68,6 +69,23 @@ TEST_F(Scripts, AFailingPrologueFailsTheRunAndNoLoadRuns) {
       error, L"The prologue of task 'prepared' failed at the statement 'select * from nosuch': "))
       << platform::ToUtf8(error);
   EXPECT_NE(std::wstring::npos, error.find(L"no such table")) << platform::ToUtf8(error);
+}
+
+// The window's dialog for a failing script statement waits for the user: that time is neither
+// the task's setup time nor the load's.
+TEST_F(Scripts, TheTimeAScriptErrorDialogWaitsIsNoSetupOrLoadTime) {
+  Task& task = AddTask(L"asks", L"insert into ev(what) values ('load')", 1, 2);
+  task.UseParser = 1;
+  task.SQLBefore = L"select * from nosuch;\ninsert into ev(what) values ('p2')";
+  recorder_.react = [](const RunEventRecord& e) {
+    if (e.code != kRunScriptError) return 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    return 1;  // go on with the script
+  };
+  RunProject();
+  EXPECT_EQ((std::vector<std::wstring>{L"p2", L"load", L"load"}), Notes());
+  EXPECT_LT(project_.Tasks[0].SetupTime, 0.8);
+  EXPECT_LT(runner_->LoadSeconds(), 0.8);
 }
 
 TEST_F(Scripts, AFailingEpilogueFailsTheRun) {
