@@ -284,6 +284,28 @@ TEST(ConsoleMode, ProfileFileOverridesProjectConnection) {
   EXPECT_EQ(CBrunoxApp::kExitNotRun, RunApp(app, {"-c", "-@/no/such/profile.ini",
                                                   platform::ToUtf8(good)}));
   EXPECT_TRUE(ui.Saw(L"Connection profile '/no/such/profile.ini' not found."));
+
+  // A profile that cannot connect is named as the connection that failed.
+  const std::wstring broken = testsupport::NewScratchPath(L"broken.ini");
+  ASSERT_TRUE(platform::WriteFileBytes(
+      broken, "[Connection]\nKind=1\nConnString=Driver=NoSuchDriver;\n"));
+  EXPECT_EQ(CBrunoxApp::kExitNotRun,
+            RunApp(app, {"-c", "-@" + platform::ToUtf8(broken), platform::ToUtf8(good)}));
+  EXPECT_TRUE(platform::StartsWith(ui.messages.back().text,
+                                   L"Could not connect with the connection profile '" + broken +
+                                       L"'.\n"))
+      << platform::ToUtf8(ui.messages.back().text);
+
+  // Nor one whose number keys hold text: ManualCommit=yes would run with autocommit on.
+  const std::wstring words = testsupport::NewScratchPath(L"words.ini");
+  ASSERT_TRUE(platform::WriteFileBytes(
+      words, "[Connection]\nKind=1\nConnString=Driver=SQLite3;Database=x.sqlite;\n"
+             "ManualCommit=yes\n"));
+  EXPECT_EQ(CBrunoxApp::kExitNotRun,
+            RunApp(app, {"-c", "-@" + platform::ToUtf8(words), platform::ToUtf8(good)}));
+  EXPECT_TRUE(ui.Saw(L"The connection profile '" + words +
+                     L"' cannot be used as written: these keys must hold a whole number or "
+                     L"nothing, and do not:\n  [Connection] ManualCommit=\"yes\""));
 }
 
 TEST(WindowMode, WithoutWindowSaysSoAndFails) {
@@ -304,9 +326,13 @@ TEST(WindowMode, WithoutWindowSaysSoAndFails) {
   EXPECT_EQ(1u, ui.messages.size());
 }
 
-// A window start as the program with a window makes it: the window itself is not needed here.
+// A window start as the program with a window makes it, its display opened: the window itself
+// is not needed here.
 int StartWindow(CBrunoxApp& app, std::vector<std::string> args) {
-  app.ShowMainWindow = [](CBrunoxApp&) { return CBrunoxApp::kExitOk; };
+  app.ShowMainWindow = [](CBrunoxApp& started) {
+    started.RegisterProjectFileType();
+    return CBrunoxApp::kExitOk;
+  };
   return RunApp(app, std::move(args));
 }
 

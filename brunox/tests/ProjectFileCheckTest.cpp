@@ -102,6 +102,24 @@ TEST(ProjectFileCheck, NumberKeysThatHoldNoWholeNumberAreNamed) {
                                  L":\n  [Package] AllTasks=\"x\"\n  [Task0] Rows=\"y\""));
 }
 
+// A connection profile's number keys are read as the project's are: "yes" is no ManualCommit=0.
+TEST(ProjectFileCheck, ConnectionProfileNumberKeysThatHoldNoWholeNumberAreNamed) {
+  const std::wstring profile = WriteBytes(
+      L"profile.ini", "[Connection]\nKind=1\nConnString=x\nManualCommit=yes\nDsType=2x\n");
+  EXPECT_EQ(L"The connection profile '" + profile +
+                L"' cannot be used as written: these keys must hold a whole number or nothing, "
+                L"and do not:\n  [Connection] ManualCommit=\"yes\"\n  [Connection] DsType=\"2x\"",
+            ConnectionProfileProblem(profile));
+  // A project file as profile: its [DefConnection] is the connection.
+  const std::wstring project =
+      WriteBytes(L"project.ini", "[Package]\nTasks=0\n[DefConnection]\nKind=2x\n");
+  EXPECT_TRUE(platform::EndsWith(ConnectionProfileProblem(project),
+                                 L":\n  [DefConnection] Kind=\"2x\""));
+  const std::wstring fine =
+      WriteBytes(L"fine.ini", "[Connection]\nKind=1\nConnString=x\nManualCommit=\n");
+  EXPECT_EQ(L"", ConnectionProfileProblem(fine));
+}
+
 TEST(ProjectFileCheck, FoldersAndFifosAreRefusedWithoutWaiting) {
   const std::wstring folder = platform::FolderPart(testsupport::NewScratchPath(L"x"));
   EXPECT_EQ(L"'" + folder + L"' is a folder, not a file.", ProjectFileProblem(folder));

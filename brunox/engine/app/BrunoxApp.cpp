@@ -133,7 +133,8 @@ std::wstring CBrunoxApp::UsageText() {
          L"values failed, a prologue or epilogue failed, the run was stopped before its threads\n"
          L"started, the executed-statement log is incomplete, or the run reported errors;\n"
          L"130 a second Ctrl-C quit without waiting for the run.\n"
-         L"Ctrl-C, SIGTERM and SIGHUP stop a run; another one a moment later quits at once.\n";
+         L"Ctrl-C, SIGTERM and SIGHUP stop a run; a second one within half a second is the same\n"
+         L"stop, one that comes later quits at once.\n";
 }
 
 void CBrunoxApp::ParseParam(const std::wstring& argument) {
@@ -192,9 +193,13 @@ void CBrunoxApp::ParseParam(const std::wstring& argument) {
     usageError_ = platform::Format(L"Unknown switch '%ls'.", argument.c_str());
 }
 
+void CBrunoxApp::RegisterProjectFileType() { RegisterFileType(L"Ovra DB Brunox Project", L".bxp"); }
+
 std::wstring CBrunoxApp::ProfileProblem() const {
-  if (Profile.empty() || platform::FileExists(Profile)) return {};
-  return platform::Format(L"Connection profile '%ls' not found.", Profile.c_str());
+  if (Profile.empty()) return {};
+  if (!platform::FileExists(Profile))
+    return platform::Format(L"Connection profile '%ls' not found.", Profile.c_str());
+  return ConnectionProfileProblem(Profile);
 }
 
 void CBrunoxApp::ShowError(const std::wstring& text) {
@@ -235,9 +240,6 @@ int CBrunoxApp::InitInstance() {
     } else if (console_) {
       RunConsole();
     } else if (ShowMainWindow) {
-      // The desktop opens project files with the window; a console run or -h leaves the user's
-      // data folder alone.
-      RegisterFileType(L"Ovra DB Brunox Project", L".bxp");
       exitCode_ = ShowMainWindow(*this);
     } else {
       platform::Ui().MessageBox(
@@ -388,7 +390,9 @@ void CBrunoxApp::RunConsole() {
     return;
   }
   if (!RestoreConnection()) {
-    ShowError(L"Could not restore connection from the project properties.\n" +
+    ShowError((Profile.empty()
+                   ? std::wstring(L"Could not restore connection from the project properties.\n")
+                   : L"Could not connect with the connection profile '" + Profile + L"'.\n") +
               (g_mainDB->ErrorText.empty() ? std::wstring() : g_mainDB->ErrorText + L"\n") +
               SeeTheLog());
     return;

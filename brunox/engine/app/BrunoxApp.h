@@ -84,6 +84,11 @@ class CBrunoxApp : public CSmApp {
   // refuses a name it cannot load rather than run some other project.
   std::wstring ProjectArgument;
 
+  // The desktop opens project files with the window. The window registers the file type once
+  // its display is open, so that -h, a console run or a start without a display leaves the
+  // user's data folder alone.
+  void RegisterProjectFileType();
+
   // Why the -@ profile cannot be used ("" when none was named or its file is there). Both modes
   // refuse to connect then rather than fall back to the project's own connection.
   std::wstring ProfileProblem() const;

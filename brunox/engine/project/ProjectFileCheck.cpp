@@ -65,6 +65,8 @@ class NumberKeys {
   std::wstring problems_;
 };
 
+std::wstring Listed(const NumberKeys& keys);
+
 std::wstring NumberProblems(CSysReg& file) {
   NumberKeys keys(file);
   file.Section(L"Package", 0);
@@ -93,6 +95,10 @@ std::wstring NumberProblems(CSysReg& file) {
     file.Section(L"DefConnection", 0);
     for (const wchar_t* key : kConnectionNumberKeys) keys.Check(key, true);
   }
+  return Listed(keys);
+}
+
+std::wstring Listed(const NumberKeys& keys) {
   if (keys.Problems().empty()) return {};
   return L"these keys must hold a whole number or nothing, and do not:" + keys.Problems();
 }
@@ -121,4 +127,19 @@ std::wstring ProjectFileProblem(const std::wstring& path) {
     return platform::Format(L"The project file '%ls' cannot be run as written: ", path.c_str()) +
            numbers;
   return {};
+}
+
+std::wstring ConnectionProfileProblem(const std::wstring& path) {
+  // The section the profile's connection is read from, as the connection dialog reads it.
+  CSysReg file(path, 0);
+  const wchar_t* section = file.HasSection(L"Connection") ? L"Connection" : L"DefConnection";
+  if (!file.HasSection(section)) return {};
+  file.Section(section, 0);
+  NumberKeys keys(file);
+  for (const wchar_t* key : kConnectionNumberKeys) keys.Check(key, true);
+  const std::wstring numbers = Listed(keys);
+  if (numbers.empty()) return {};
+  return platform::Format(L"The connection profile '%ls' cannot be used as written: ",
+                          path.c_str()) +
+         numbers;
 }

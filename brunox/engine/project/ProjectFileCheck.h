@@ -8,3 +8,7 @@
 // with it (not found, a folder or FIFO, unreadable, empty, binary, no [Package] section, a number
 // key that holds text which is no whole number).
 std::wstring ProjectFileProblem(const std::wstring& path);
+
+// "" when the connection of the profile file `path` ([Connection], else [DefConnection]) holds
+// no number key with text that is no whole number; else a text that names the file and the keys.
+std::wstring ConnectionProfileProblem(const std::wstring& path);

@@ -134,6 +134,7 @@ int ShowBrunoxWindow(CBrunoxApp& app) {
   auto opening = std::make_unique<DisplayOpening>();
   QApplication application(argc, argv);
   opening.reset();
+  app.RegisterProjectFileType();
   QApplication::setApplicationName(QStringLiteral("brunox"));
   QtUiServices ui;
   // Offscreen, no one sees a dialog: messages go to standard error instead of waiting forever.

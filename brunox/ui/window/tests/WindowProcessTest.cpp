@@ -185,8 +185,10 @@ TEST(WindowProcess, UnreachableDisplayIsToldNotACrash) {
   std::string display = ":987";
   while (platform::FileExists(L"/tmp/.X11-unix/X" + platform::FromUtf8(display.substr(1))))
     display = ":" + std::to_string(std::stoi(display.substr(1)) + 1);
+  // A data folder of its own: a start that has no window registers no file type there.
+  const std::wstring data = platform::FolderPart(testsupport::NewScratchPath(L"x")) + L"/data";
   WindowProcess brunox({"-x"}, {"DISPLAY=" + display, "WAYLAND_DISPLAY", "QT_QPA_PLATFORM",
-                                "XDG_SESSION_TYPE"});
+                                "XDG_SESSION_TYPE", "XDG_DATA_HOME=" + platform::ToUtf8(data)});
   brunox.Start();
   EXPECT_EQ(1, brunox.Wait(60s)) << brunox.Err();
   EXPECT_NE(std::string::npos,
@@ -194,6 +196,17 @@ TEST(WindowProcess, UnreachableDisplayIsToldNotACrash) {
                               display + ")"))
       << brunox.Err();
   EXPECT_NE(std::string::npos, brunox.Err().find("run a project in console mode")) << brunox.Err();
+  EXPECT_FALSE(platform::FileExists(data + L"/applications/brunox.desktop"));
+  EXPECT_FALSE(platform::FileExists(data + L"/mime/packages/brunox-bxp.xml"));
+
+  // The same start with a display it can open registers the type.
+  WindowProcess opened({"-x"},
+                       {"QT_QPA_PLATFORM=offscreen", "XDG_DATA_HOME=" + platform::ToUtf8(data)});
+  opened.Start();
+  const std::wstring entry = data + L"/applications/brunox.desktop";
+  for (int waited = 0; waited < 60 && !platform::FileExists(entry); ++waited)
+    EXPECT_EQ(-1, opened.Wait(500ms)) << opened.Err();
+  EXPECT_TRUE(platform::FileExists(entry)) << opened.Err();
 }
 
 TEST(WindowProcess, OffscreenWindowKeepsRunningWithTheProject) {
