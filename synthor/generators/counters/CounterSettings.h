@@ -45,7 +45,9 @@ struct CounterErrors {
   const wchar_t* borderCallText;
   int reuseCall;
   const wchar_t* reuseCallText;
-  const wchar_t* stepNumberText;  // %ls: the parameter as given; code stepCall
+  // A step, start or border that is no number, with the code of that argument:
+  // %ls which argument ("step", ...), %ls its text.
+  const wchar_t* numberText;
 };
 
 struct IntegerCounter {
@@ -117,7 +119,7 @@ void ReadCounterSettings(const std::vector<std::wstring>* params, DSynthor* engi
     if (stepError.code != 0)
       *error = stepError;
     else if (!Kind::ParseWhole(step, &settings->step))
-      error->Set(errors.stepCall, platform::Format(errors.stepNumberText, stepText.c_str()));
+      error->Set(errors.stepCall, platform::Format(errors.numberText, L"step", stepText.c_str()));
   }
 
   if (first.empty()) {
@@ -127,22 +129,36 @@ void ReadCounterSettings(const std::vector<std::wstring>* params, DSynthor* engi
     if (!Evaluate(engine, first, &value, &why))
       error->Set(errors.startCall,
                  platform::Format(errors.startCallText, first.c_str(), why.c_str()));
-    settings->start = Kind::Parse(value);
+    else if (!Kind::ParseWhole(value, &settings->start))
+      error->Set(errors.startCall, platform::Format(errors.numberText, L"start", value.c_str()));
   } else if (table) {
     std::wstring value, why;
     settings->start = 0;
+    typename Kind::Number last = 0;
     if (!ColumnMax(connection, first, Param(params, 1), &value, &why))
       error->Set(errors.lastValue, platform::Format(errors.lastValueText, why.c_str()));
+    else if (!Kind::ParseWhole(value, &last))
+      error->Set(errors.lastValue,
+                 platform::Format(errors.lastValueText,
+                                  platform::Format(L"the value '%ls' is no number", value.c_str())
+                                      .c_str()));
     else
-      settings->start = Kind::After(Kind::Parse(value), settings->step);
-  } else {
-    settings->start = Kind::Parse(first);
+      settings->start = Kind::After(last, settings->step);
+  } else if (!Kind::ParseWhole(first, &settings->start)) {
+    error->Set(errors.startCall, platform::Format(errors.numberText, L"start", first.c_str()));
   }
 
   settings->borderText = Param(params, 3 + shift);
-  if (!settings->borderText.empty())
-    settings->border = Kind::Parse(
-        Resolve(engine, settings->borderText, errors.borderCall, errors.borderCallText, error));
+  if (!settings->borderText.empty()) {
+    ConstructionError borderError;
+    const std::wstring border = Resolve(engine, settings->borderText, errors.borderCall,
+                                        errors.borderCallText, &borderError);
+    if (borderError.code != 0)
+      *error = borderError;
+    else if (!Kind::ParseWhole(border, &settings->border))
+      error->Set(errors.borderCall,
+                 platform::Format(errors.numberText, L"border", border.c_str()));
+  }
 
   const std::wstring& formatText = Param(params, 2 + shift);
   if (!formatText.empty() && Kind::Usable(formatText)) {

@@ -16,7 +16,7 @@ constexpr counters::CounterErrors kErrors = {
     3152, L"Inc: could not calculate last value [%ls]",
     3153, L"Inc: incorrect call '%ls' for sequence border (%ls)",
     3154, L"Inc: incorrect call '%ls' for Reuse counter (%ls)",
-    L"Inc: the step '%ls' is not a whole number.",
+    L"Inc: the %ls '%ls' is not a whole number.",
 };
 
 }  // namespace

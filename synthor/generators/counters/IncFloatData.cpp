@@ -17,7 +17,7 @@ constexpr counters::CounterErrors kErrors = {
     3253, L"IncFloat: could not calculate last value (%ls)",
     3251, L"IncFloat: incorrect call '%ls' for sequence border (%ls)",
     3252, L"IncFloat: incorrect call '%ls' for Reuse (%ls)",
-    L"IncFloat: the step '%ls' is not a number.",
+    L"IncFloat: the %ls '%ls' is not a number.",
 };
 
 }  // namespace

@@ -176,6 +176,28 @@ TEST_F(Counters, StepThatIsNoNumberIsRefusedNamingIt) {
   EXPECT_EQ(Run(L"$inc(1, -2)", 2), (Values{L"1", L"-1"}));
 }
 
+// A start or border that is no number is no 0 or first digits in silence either.
+TEST_F(Counters, NumberStartsAndBordersThatAreNoNumberAreRefusedNamingThem) {
+  const struct {
+    const wchar_t* pattern;
+    int code;
+    const wchar_t* error;
+  } cases[] = {
+      {L"$inc(12abc,1)", 3151, L"Inc: the start '12abc' is not a whole number."},
+      {L"$inc($const(ten),1)", 3151, L"Inc: the start 'ten' is not a whole number."},
+      {L"$inc(1,1,%d,abc)", 3153, L"Inc: the border 'abc' is not a whole number."},
+      {L"$inc(1,1,%d,$const(9x))", 3153, L"Inc: the border '9x' is not a whole number."},
+      {L"$incfloat(1.5x,1)", 3254, L"IncFloat: the start '1.5x' is not a number."},
+      {L"$incfloat(1,1,%.1f,top)", 3251, L"IncFloat: the border 'top' is not a number."},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(RenderError(c.pattern), c.code) << platform::ToUtf8(c.pattern);
+    EXPECT_EQ(engine.Error(), c.error);
+  }
+  EXPECT_EQ(Run(L"$inc($const(5),1,%d,6)", 3), (Values{L"5", L"6", L"5"}));
+  EXPECT_EQ(Run(L"$incfloat(-1.5,1,%.1f)", 2), (Values{L"-1.5", L"-0.5"}));
+}
+
 TEST_F(Counters, TimesWrapAtMidnightAndShowTwelveHours) {
   const struct {
     const wchar_t* pattern;
