@@ -5,14 +5,10 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <mutex>
-#include <system_error>
-#include <thread>
 
 #include "brunox/engine/app/RunStopSignals.h"
 #include "brunox/engine/run/BrunoxRunner.h"
@@ -276,33 +272,22 @@ void CBrunoxApp::CloseMainConnection() {
   std::unique_ptr<CDB> db(g_mainDB);
   g_mainDB = nullptr;
   if (!db) return;
-  struct Closing {
-    std::mutex mutex;
-    std::condition_variable done;
-    bool closed = false;
-  };
-  auto closing = std::make_shared<Closing>();
-  try {
-    std::thread([closing, owned = std::move(db)]() mutable {
-      owned.reset();
-      {
-        std::lock_guard lock(closing->mutex);
-        closing->closed = true;
-      }
-      closing->done.notify_all();
-    }).detach();
-  } catch (const std::system_error&) {
-    return;  // no thread to be had: db closed here, as it goes out of scope
-  }
-  std::unique_lock lock(closing->mutex);
-  if (closing->done.wait_for(lock, std::chrono::seconds(kCloseWaitSeconds),
-                             [&] { return closing->closed; }))
+  // On the thread the run's scripts used it from, when they did: a lock the driver tied to that
+  // thread would hold a close from any other.
+  std::unique_ptr<ConnectionThread> thread = g_runner ? g_runner->TakeConnectionThread(db.get())
+                                                      : nullptr;
+  if (!thread) thread = ConnectionThread::Start();
+  if (!thread) return;  // no thread to be had: db closed here, as it goes out of scope
+  auto owned = std::make_shared<std::unique_ptr<CDB>>(std::move(db));
+  if (thread->RunWithin([owned] { owned->reset(); },
+                        std::chrono::seconds(BrunoxRunner::kCloseWaitSeconds)))
     return;
+  thread->LeaveBehind();
   // What must be kept is written by now: the summary, the statement log, the program log.
   CLog::State2(platform::Format(
       L"The main connection did not close within %d s; the program ends without waiting for it "
       L"(exit status %d)",
-      kCloseWaitSeconds, exitCode_));
+      BrunoxRunner::kCloseWaitSeconds, exitCode_));
   std::fflush(nullptr);
   ::_exit(exitCode_);
 }

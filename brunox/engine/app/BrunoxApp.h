@@ -110,11 +110,11 @@ class CBrunoxApp : public CSmApp {
   // driver's call: the destructors of the runner, the connections and the driver libraries would
   // pull their memory from under them.
   [[noreturn]] void QuitLeavingWorkersBehind();
-  // Closes and deletes the main connection on a thread of its own. A driver may wait for ever in
-  // the close (a lock that a thread of the run took and never gave back, a server that stopped
-  // answering): after kCloseWaitSeconds the program ends without it, with ExitCode().
+  // Closes and deletes the main connection on the thread the run's scripts used it from (else on
+  // a thread of its own). A driver may wait for ever in the close (a server that stopped
+  // answering): after BrunoxRunner::kCloseWaitSeconds the program ends without it, with
+  // ExitCode().
   void CloseMainConnection();
-  static constexpr int kCloseWaitSeconds = 5;
   void ShowError(const std::wstring& text);
   // Connects the main database object as the window does on start: from the project's default
   // connection, or from the -@ profile when that file exists.

@@ -55,6 +55,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -63,6 +64,7 @@
 #include <vector>
 
 #include "brunox/engine/run/ConnectGate.h"
+#include "brunox/engine/run/ConnectionThread.h"
 #include "brunox/engine/run/LoadClock.h"
 #include "brunox/engine/project/RunEvents.h"
 #include "brunox/engine/run/RunStopRules.h"
@@ -90,9 +92,15 @@ class BrunoxRunner {
   // After the cancel of the statements that outlast a stop, how long their workers are waited
   // for before the run ends without them.
   static constexpr double kAbandonAfterCancelSeconds = 5.0;
+  // How long a connection's close is waited for before the program goes on without it.
+  static constexpr int kCloseWaitSeconds = 5;
   // How often the master thread takes the workers' pending lines to the statement log: lines of
   // different threads stand at most about this far out of time order in the file.
   static constexpr double kLogLinesCollectSeconds = 1.0;
+
+  // The thread the scripts' calls on `db` ran on, handed over so that `db` is closed there (see
+  // ConnectionThread); null when no script used it.
+  std::unique_ptr<ConnectionThread> TakeConnectionThread(const CDB* db);
 
   enum Lock {
     kLockConnect = 0,
@@ -329,6 +337,12 @@ class BrunoxRunner {
   void SkipEpilogue(Task& task, int index);
   // Closes the connection the runner opened for task `index`, if any; the task's DB is null after.
   void CloseOwnConnection(Task& task, int index);
+  // Closes `connection` on the thread its scripts ran on (here when none ran); when the close has
+  // not returned after kCloseWaitSeconds, the run goes on without it. `whose` names it in the log.
+  void CloseOnItsThread(std::unique_ptr<CDB> connection, const std::wstring& whose);
+  // The thread the scripts' calls on `db` go to, started at the first (null when none can be
+  // made: they run on the master thread then).
+  ConnectionThread* ThreadOf(const CDB* db);
   // Checks made once before a run prepares anything; false when it cannot run.
   bool CheckRunnable();
   // The stop rules of the run mode, applied after every 50 ms wait.
@@ -406,6 +420,9 @@ class BrunoxRunner {
   // The script statements this or an earlier run left behind, each flag set once its thread has
   // returned.
   std::vector<std::shared_ptr<const std::atomic<bool>>> leftBehindScripts_;
+  // The thread of each connection the scripts used; the main connection's stays for the next run
+  // and for its close (TakeConnectionThread).
+  std::map<const CDB*, std::unique_ptr<ConnectionThread>> connectionThreads_;
   double stopSeenAt_ = -1;  // Timer seconds when the master first saw Stop; -1 before
   double lastCancelAt_ = -1;
   std::atomic<int> stopWaitsFor_{0};

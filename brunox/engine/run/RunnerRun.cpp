@@ -175,8 +175,7 @@ void BrunoxRunner::CleanUpRun() {
   }
   // Normally each closed with the task's part of the run; what is left goes now.
   for (size_t i = 0; i < ownConnections_.size() && RunProject && i < RunProject->Tasks.size(); ++i)
-    if (ownConnections_[i] && RunProject->Tasks[i].DB == ownConnections_[i].get())
-      RunProject->Tasks[i].DB = nullptr;
+    if (ownConnections_[i]) CloseOwnConnection(RunProject->Tasks[i], static_cast<int>(i));
   ownConnections_.clear();
   stepOpen_ = false;
   if (used > 0) ThreadsOfLastRun = used;
@@ -437,10 +436,8 @@ void BrunoxRunner::SkipEpilogue(Task& task, int index) {
 }
 
 void BrunoxRunner::CloseOwnConnection(Task& task, int index) {
-  if (index >= 0 && index < static_cast<int>(ownConnections_.size()) && ownConnections_[index]) {
-    ownConnections_[index]->CloseConnection();
-    ownConnections_[index].reset();
-  }
+  if (index >= 0 && index < static_cast<int>(ownConnections_.size()))
+    CloseOnItsThread(std::move(ownConnections_[index]), L"task '" + task.Name + L"'");
   task.DB = nullptr;
 }
 

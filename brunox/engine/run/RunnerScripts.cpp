@@ -102,7 +102,7 @@ BrunoxRunner::ScriptStatementEnd BrunoxRunner::RunScriptStatement(Task& task, in
   // The stop that ended the load does not cut the epilogue short; a stop asked for meanwhile does.
   const bool stoppedBefore = Stop != 0;
   const int requestsBefore = StopRequests.load();
-  ScriptCall call(task.DB, statement);
+  ScriptCall call(ThreadOf(task.DB), task.DB, statement);
   double stopSeenAt = -1;
   double lastCancelAt = -1;
   bool cancelled = false;
@@ -132,8 +132,10 @@ BrunoxRunner::ScriptStatementEnd BrunoxRunner::RunScriptStatement(Task& task, in
     if (index >= 0 && index < static_cast<int>(ownConnections_.size()) &&
         ownConnections_[index].get() == task.DB)
       connection = std::move(ownConnections_[index]);
+    std::unique_ptr<ConnectionThread> thread = TakeConnectionThread(task.DB);
     task.DB = nullptr;
     leftBehindScripts_.push_back(call.LeaveBehind(std::move(connection)));
+    if (thread) thread->LeaveBehind();
     leftBehind_ = true;
     scriptStopWait_ = ScriptStopWait::kNone;
     return ScriptStatementEnd::kLeftBehind;
@@ -149,6 +151,45 @@ BrunoxRunner::ScriptStatementEnd BrunoxRunner::RunScriptStatement(Task& task, in
 }
 
 bool BrunoxRunner::CancelScriptStatement(ScriptCall& call) { return call.Cancel(); }
+
+ConnectionThread* BrunoxRunner::ThreadOf(const CDB* db) {
+  std::unique_ptr<ConnectionThread>& thread = connectionThreads_[db];
+  if (!thread) thread = ConnectionThread::Start();
+  return thread.get();
+}
+
+std::unique_ptr<ConnectionThread> BrunoxRunner::TakeConnectionThread(const CDB* db) {
+  const auto found = connectionThreads_.find(db);
+  if (found == connectionThreads_.end()) return nullptr;
+  std::unique_ptr<ConnectionThread> thread = std::move(found->second);
+  connectionThreads_.erase(found);
+  return thread;
+}
+
+void BrunoxRunner::CloseOnItsThread(std::unique_ptr<CDB> connection, const std::wstring& whose) {
+  if (!connection) return;
+  std::unique_ptr<ConnectionThread> thread = TakeConnectionThread(connection.get());
+  if (!thread) return;  // no script used it: closed here, as it goes
+  struct Closing {
+    std::unique_ptr<CDB> connection;
+    std::atomic<bool> ended{false};
+  };
+  auto closing = std::make_shared<Closing>();
+  closing->connection = std::move(connection);
+  if (thread->RunWithin(
+          [closing] {
+            closing->connection.reset();
+            closing->ended = true;
+          },
+          std::chrono::seconds(kCloseWaitSeconds)))
+    return;
+  thread->LeaveBehind();
+  // Counted with the scripts left behind, so that the program does not unload the driver under it.
+  leftBehindScripts_.push_back({closing, &closing->ended});
+  CLog::State2(platform::Format(
+      L"The connection of %ls did not close within %d s; the run goes on without it",
+      whose.c_str(), kCloseWaitSeconds));
+}
 
 int BrunoxRunner::AskUser(const std::function<int()>& ask) {
   const double asked = Timer.Seconds();

@@ -1,20 +1,20 @@
 #include "brunox/engine/run/ScriptCall.h"
 
-#include <system_error>
-
+#include "brunox/engine/run/ConnectionThread.h"
 #include "kavra/CDB.h"
 #include "kavra/CancelRequest.h"
 
-ScriptCall::ScriptCall(CDB* db, const std::wstring& statement) : db_(db) {
-  try {
-    thread_ = std::thread([state = state_, db, statement] { Execute(state, db, statement); });
-  } catch (const std::system_error&) {
+ScriptCall::ScriptCall(ConnectionThread* on, CDB* db, const std::wstring& statement) : db_(db) {
+  if (on)
+    on->Post([state = state_, db, statement] { Execute(state, db, statement); });
+  else
     Execute(state_, db, statement);
-  }
 }
 
 ScriptCall::~ScriptCall() {
-  if (thread_.joinable()) thread_.join();
+  if (leftBehind_) return;
+  std::unique_lock lock(state_->mutex);
+  state_->returned.wait(lock, [this] { return state_->done; });
 }
 
 void ScriptCall::Execute(const std::shared_ptr<State>& state, CDB* db,
@@ -66,7 +66,7 @@ std::shared_ptr<const std::atomic<bool>> ScriptCall::LeaveBehind(std::unique_ptr
       return {state_, &state_->ended};
     }
     state_->connection = std::move(connection);
+    leftBehind_ = true;
   }
-  if (thread_.joinable()) thread_.detach();
   return {state_, &state_->ended};
 }

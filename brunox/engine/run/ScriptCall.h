@@ -1,22 +1,23 @@
 #pragma once
-// One statement of a prologue or epilogue, run on a thread of its own so that the master thread
-// can watch the stop meanwhile: it cancels a statement that outlasts a stop and, when the server
-// answers not even the cancel, leaves the call behind as it leaves a worker behind.
+// One statement of a prologue or epilogue, run on the thread of its connection (ConnectionThread)
+// so that the master thread can watch the stop meanwhile: it cancels a statement that outlasts a
+// stop and, when the server answers not even the cancel, leaves the call behind as it leaves a
+// worker behind.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 
 class CDB;
 class CancelRequest;
+class ConnectionThread;
 
 class ScriptCall {
  public:
-  // Starts `statement` on `db`; when no thread can be made it runs here and has returned.
-  ScriptCall(CDB* db, const std::wstring& statement);
+  // Starts `statement` on `db` on the thread `on`; without one it runs here and has returned.
+  ScriptCall(ConnectionThread* on, CDB* db, const std::wstring& statement);
   // Waits for the statement unless it was left behind.
   ~ScriptCall();
   ScriptCall(const ScriptCall&) = delete;
@@ -27,9 +28,9 @@ class ScriptCall {
   // Sends the server a cancel of the statement from a helper thread (CDB::SendCancel), so that a
   // driver that never answers it holds no one; false while the last one sent is still pending.
   bool Cancel();
-  // The run goes on without the statement, which has not returned: its thread goes on alone and
-  // owns `connection` (the run's own connection it uses, or null) until it returns. The flag it
-  // returns is set once the thread has nothing of the run's left.
+  // The run goes on without the statement, which has not returned: its thread (left behind by
+  // the caller) goes on alone and owns `connection` (the run's own connection it uses, or null)
+  // until it returns. The flag it returns is set once the thread has nothing of the run's left.
   std::shared_ptr<const std::atomic<bool>> LeaveBehind(std::unique_ptr<CDB> connection);
 
   // Once returned: whether it succeeded, and else the driver's message and whether the connection
@@ -57,5 +58,5 @@ class ScriptCall {
   std::shared_ptr<State> state_ = std::make_shared<State>();
   CDB* db_;
   std::shared_ptr<CancelRequest> lastCancel_;
-  std::thread thread_;
+  bool leftBehind_ = false;
 };
