@@ -73,7 +73,8 @@ class CDB {
   bool ConnectionLost() const;
   // After a failed call: the driver says the operation was cancelled (ErrorText carries HY008,
   // PostgreSQL's 57014, the MySQL family's 70100 "query execution was interrupted", which the
-  // MariaDB driver gives as HY018, SQLite's "interrupted"). Whose cancel it was the caller must know.
+  // MariaDB driver gives as HY018, SQLite's "interrupted"). Whose cancel it was the caller must
+  // know.
   bool FailedByCancel() const;
   // Asks the driver to cancel what runs on the own statement (SQLCancel). Safe to call from
   // another thread while the owner is inside Execute or Fetch, and before or after a connect;

@@ -278,11 +278,9 @@ void CBrunoxApp::CloseMainConnection() {
                                                       : nullptr;
   if (!thread) thread = ConnectionThread::Start();
   if (!thread) return;  // no thread to be had: db closed here, as it goes out of scope
-  auto owned = std::make_shared<std::unique_ptr<CDB>>(std::move(db));
-  if (thread->RunWithin([owned] { owned->reset(); },
-                        std::chrono::seconds(BrunoxRunner::kCloseWaitSeconds)))
+  if (thread->CloseWithin(std::move(db), std::chrono::seconds(BrunoxRunner::kCloseWaitSeconds),
+                          nullptr))
     return;
-  thread->LeaveBehind();
   // What must be kept is written by now: the summary, the statement log, the program log.
   CLog::State2(platform::Format(
       L"The main connection did not close within %d s; the program ends without waiting for it "

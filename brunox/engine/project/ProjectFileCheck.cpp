@@ -65,7 +65,11 @@ class NumberKeys {
   std::wstring problems_;
 };
 
-std::wstring Listed(const NumberKeys& keys);
+// The keys `keys` found wrong, after the sentence that says what they must hold; "" when none.
+std::wstring Listed(const NumberKeys& keys) {
+  if (keys.Problems().empty()) return {};
+  return L"these keys must hold a whole number or nothing, and do not:" + keys.Problems();
+}
 
 std::wstring NumberProblems(CSysReg& file) {
   NumberKeys keys(file);
@@ -96,11 +100,6 @@ std::wstring NumberProblems(CSysReg& file) {
     for (const wchar_t* key : kConnectionNumberKeys) keys.Check(key, true);
   }
   return Listed(keys);
-}
-
-std::wstring Listed(const NumberKeys& keys) {
-  if (keys.Problems().empty()) return {};
-  return L"these keys must hold a whole number or nothing, and do not:" + keys.Problems();
 }
 
 }  // namespace

@@ -332,6 +332,8 @@ class BrunoxRunner {
   // Asks the user (a dialog of the window) on the master thread and returns the answer. The
   // time the dialog waits is neither load time nor a task's setup time.
   int AskUser(const std::function<int()>& ask);
+  // The runner's clock less the time dialogs waited for the user: what setup times are taken on.
+  double SetupClock() const { return Timer.Seconds() - userSeconds_; }
   // Instead of the epilogue once workers were left behind: a run error when the task has one, and
   // its own connection closed.
   void SkipEpilogue(Task& task, int index);

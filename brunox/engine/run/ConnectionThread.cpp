@@ -3,6 +3,8 @@
 #include <system_error>
 #include <utility>
 
+#include "kavra/CDB.h"
+
 std::unique_ptr<ConnectionThread> ConnectionThread::Start() {
   std::unique_ptr<ConnectionThread> started(new ConnectionThread());
   try {
@@ -61,6 +63,27 @@ bool ConnectionThread::RunWithin(std::function<void()> job, std::chrono::millise
   });
   std::unique_lock lock(done->mutex);
   return done->signal.wait_for(lock, limit, [&] { return done->done; });
+}
+
+bool ConnectionThread::CloseWithin(std::unique_ptr<CDB> connection,
+                                   std::chrono::milliseconds limit,
+                                   std::shared_ptr<const std::atomic<bool>>* ended) {
+  struct Closing {
+    std::unique_ptr<CDB> connection;
+    std::atomic<bool> ended{false};
+  };
+  auto closing = std::make_shared<Closing>();
+  closing->connection = std::move(connection);
+  if (RunWithin(
+          [closing] {
+            closing->connection.reset();
+            closing->ended = true;
+          },
+          limit))
+    return true;
+  LeaveBehind();
+  if (ended) *ended = {closing, &closing->ended};
+  return false;
 }
 
 void ConnectionThread::LeaveBehind() {

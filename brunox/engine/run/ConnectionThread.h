@@ -4,6 +4,7 @@
 // that took it (one keeps a recursive lock after a text of several statements that the server
 // rejected, or whose results were not all read), so that a call from any other thread would wait
 // for ever; from this thread it goes through.
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -11,6 +12,8 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+
+class CDB;
 
 class ConnectionThread {
  public:
@@ -27,6 +30,11 @@ class ConnectionThread {
   // Posts `job` and waits up to `limit` for it; false when it has not returned by then (it goes
   // on, and what it owns goes with it).
   bool RunWithin(std::function<void()> job, std::chrono::milliseconds limit);
+  // Closes and deletes `connection` on the thread, waiting up to `limit`. False when the close has
+  // not returned by then: the thread is left behind with the connection, and `ended` (when given)
+  // gets a flag that is set once the close has returned.
+  bool CloseWithin(std::unique_ptr<CDB> connection, std::chrono::milliseconds limit,
+                   std::shared_ptr<const std::atomic<bool>>* ended);
   // The thread is inside a call that may never return: it goes on alone, runs the jobs waiting
   // (which own what they touch, such as the connection they close) and ends after them. Post
   // nothing more.

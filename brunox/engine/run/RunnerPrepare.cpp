@@ -60,8 +60,7 @@ int BrunoxRunner::PrepareToRun(int taskIndex, int groupThreads) {
 int BrunoxRunner::PrepareOneTask(Task& task, int index) {
   if (!task.isActive) return 0;
   CLog::State(L"BrunoxRunner::PrepareOneTask");
-  // The task's setup time leaves out the time a dialog waited for the user.
-  const double setupStart = Timer.Seconds() - userSeconds_;
+  const double setupStart = SetupClock();
   task.DB = RunProject->MainDB;
   task.PlanWanted = RunProject->ShowPlan;
   if (task.DefConnect == 0) {
@@ -82,7 +81,7 @@ int BrunoxRunner::PrepareOneTask(Task& task, int index) {
     // The load would run on data the prologue left half prepared: the run stops here, and its
     // epilogues run as after any stop.
     Stop = 1;
-    task.SetupTime = Timer.Seconds() - userSeconds_ - setupStart;
+    task.SetupTime = SetupClock() - setupStart;
     CLog::State(nullptr);
     return 0;
   }
@@ -169,7 +168,7 @@ int BrunoxRunner::PrepareOneTask(Task& task, int index) {
     ++ThreadsStarted;
   }
   lineFile.reset();
-  task.SetupTime = Timer.Seconds() - userSeconds_ - setupStart;
+  task.SetupTime = SetupClock() - setupStart;
   CLog::State(nullptr);
   return result;
 }

@@ -170,22 +170,11 @@ void BrunoxRunner::CloseOnItsThread(std::unique_ptr<CDB> connection, const std::
   if (!connection) return;
   std::unique_ptr<ConnectionThread> thread = TakeConnectionThread(connection.get());
   if (!thread) return;  // no script used it: closed here, as it goes
-  struct Closing {
-    std::unique_ptr<CDB> connection;
-    std::atomic<bool> ended{false};
-  };
-  auto closing = std::make_shared<Closing>();
-  closing->connection = std::move(connection);
-  if (thread->RunWithin(
-          [closing] {
-            closing->connection.reset();
-            closing->ended = true;
-          },
-          std::chrono::seconds(kCloseWaitSeconds)))
+  std::shared_ptr<const std::atomic<bool>> ended;
+  if (thread->CloseWithin(std::move(connection), std::chrono::seconds(kCloseWaitSeconds), &ended))
     return;
-  thread->LeaveBehind();
   // Counted with the scripts left behind, so that the program does not unload the driver under it.
-  leftBehindScripts_.push_back({closing, &closing->ended});
+  leftBehindScripts_.push_back(std::move(ended));
   CLog::State2(platform::Format(
       L"The connection of %ls did not close within %d s; the run goes on without it",
       whose.c_str(), kCloseWaitSeconds));
